@@ -1,0 +1,48 @@
+#include "EInOutError.h"
+
+#include <cerrno>
+
+namespace {
+
+std::string MessageFor(EInOutError::Condition condition, int code) {
+    using C = EInOutError::Condition;
+    switch (condition) {
+    case C::FileNotFound:
+        return "File not found";
+    case C::PathNotFound:
+        return "Invalid filename";
+    case C::TooManyOpenFiles:
+        return "Too many open files";
+    case C::AccessDenied:
+        return "File access denied";
+    case C::Other:
+        break;
+    }
+    return "I/O error " + std::to_string(code);
+}
+
+} // namespace
+
+EInOutError::EInOutError(Condition condition, int code)
+    : EQueltError(MessageFor(condition, code)), FCondition(condition), FCode(code) {}
+
+EInOutError EInOutError::FromErrno(int code, bool creating) {
+    switch (code) {
+    case ENOENT:
+        return {creating ? Condition::PathNotFound : Condition::FileNotFound, code};
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+        return {Condition::PathNotFound, code};
+    case EMFILE:
+    case ENFILE:
+        return {Condition::TooManyOpenFiles, code};
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+        return {Condition::AccessDenied, code};
+    default:
+        return {Condition::Other, code};
+    }
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "EQueltError.h"
+
+// A failure to open, create, write or close a day file. The message names the condition the
+// user can act on, not the raw number, except for conditions without a name of their own.
+class EInOutError : public EQueltError {
+public:
+    enum class Condition { FileNotFound, PathNotFound, TooManyOpenFiles, AccessDenied, Other };
+
+    EInOutError(Condition condition, int code);
+    // Classifies a system error number. creating: the call was the create after a failed open,
+    // where "no such file" means a directory on the way is missing.
+    static EInOutError FromErrno(int code, bool creating);
+
+    Condition Kind() const { return FCondition; }
+    int Code() const { return FCode; }
+    // How many bytes at the start of the text being written were logged in whole lines before
+    // the failure, so that a caller can offer the rest again later.
+    std::size_t Handled() const { return FHandled; }
+    void SetHandled(std::size_t handled) { FHandled = handled; }
+
+private:
+    Condition FCondition;
+    int FCode;
+    std::size_t FHandled = 0;
+};

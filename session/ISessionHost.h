@@ -1,0 +1,31 @@
+#pragma once
+
+#include "UOutputPane.h"
+
+#include <string>
+
+// What the server session needs from the main window and the platform, and nothing more.
+class ISessionHost {
+public:
+    virtual ~ISessionHost() = default;
+
+    // The input line's text, 8-bit, one byte per character.
+    virtual std::string InputText() = 0;
+    virtual void SetInputText(const std::string& text) = 0;
+    // The output pane that received lines are shown in.
+    virtual IOutputPane& OutputPane() = 0;
+    // Whether the main window is visible (not hidden in the notification area).
+    virtual bool WindowVisible() = 0;
+    // Gives the keyboard focus to the input line.
+    virtual void FocusInput() = 0;
+    // Closes the main window, which runs the session's FormClose and ends the program.
+    virtual void CloseWindow() = 0;
+    // Lets the window events that are waiting run now.
+    virtual void ProcessPendingEvents() = 0;
+    // Switches the poll timer off or on; on starts a fresh interval.
+    virtual void SetTimerEnabled(bool enabled) = 0;
+    // The executable's directory, with its trailing separator.
+    virtual std::string ExecutableDirectory() = 0;
+    // Blocks for the given time without letting events run.
+    virtual void Sleep(int milliseconds) = 0;
+};

@@ -1,0 +1,117 @@
+#include "UServerSession.h"
+
+#include "EInOutError.h"
+#include "EQueltError.h"
+
+#include <array>
+
+namespace {
+
+// Switches the timer back on however the tick ends.
+class TTimerPause {
+public:
+    explicit TTimerPause(ISessionHost& host) : FHost(host) { FHost.SetTimerEnabled(false); }
+    ~TTimerPause() { FHost.SetTimerEnabled(true); }
+    TTimerPause(const TTimerPause&) = delete;
+    TTimerPause& operator=(const TTimerPause&) = delete;
+
+private:
+    ISessionHost& FHost;
+};
+
+} // namespace
+
+TServerSession::TServerSession(ISessionHost& host, TTCPClient& client, ITimeSource& time)
+    : FHost(host), FClient(client), FTime(time) {}
+
+void TServerSession::FormCreate() {
+    try {
+        FClient.Connect(ConnectTimeout);
+    } catch (...) {
+        FHost.CloseWindow();
+        throw;
+    }
+    if (!FClient.Connected()) {
+        FHost.CloseWindow();
+        return;
+    }
+    FLog = std::make_unique<TLog>(FHost.ExecutableDirectory() + "quelt", FTime);
+}
+
+void TServerSession::Timer1Timer() {
+    if (!FClient.Connected())
+        return;
+    TTimerPause pause(FHost);
+    FHost.ProcessPendingEvents();
+    // The events may have closed the session (File > Quit, the close box).
+    if (!FClient.Connected())
+        return;
+    if (FLogFailed && !RetryUnlogged())
+        return; // reported once already; the server's data waits in the connection
+    if (FClient.Readable())
+        Receive();
+    if (FHost.WindowVisible())
+        FHost.FocusInput();
+}
+
+void TServerSession::Receive() {
+    std::array<char, ReceiveBufferSize> buffer;
+    const long n = FClient.Receive(buffer.data(), buffer.size());
+    if (n == 0) {
+        FClient.Disconnect();
+        throw EQueltError("Connection Closed Gracefully.");
+    }
+    if (n < 0) {
+        FClient.Disconnect();
+        throw ESocketError(static_cast<int>(-n), Socket::Describe(static_cast<int>(-n)));
+    }
+    LogReceived(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+}
+
+void TServerSession::LogReceived(std::string_view text) {
+    try {
+        FLog->Write(text, &FHost.OutputPane());
+        FLogFailed = false;
+        FUnlogged.clear();
+    } catch (const EInOutError& e) {
+        FLogFailed = true;
+        FUnlogged.assign(text.substr(std::min(e.Handled(), text.size())));
+        throw;
+    }
+}
+
+// The retry writes the text a failed tick could not log, or, when all of it was logged and only
+// closing failed, just opens the day file again.
+bool TServerSession::RetryUnlogged() {
+    const std::string pending = std::move(FUnlogged);
+    try {
+        LogReceived(pending);
+    } catch (const EInOutError&) {
+        return false;
+    }
+    return true;
+}
+
+void TServerSession::EditInputKeyPress(char& key) {
+    if (key != Enter || FHost.InputText().empty())
+        return;
+    FLog->Write(FHost.InputText(), nullptr);
+    FClient.WriteLn(FHost.InputText());
+    key = 0;
+    FHost.SetInputText({});
+}
+
+void TServerSession::Quit1Click() {
+    FHost.SetInputText("Quit");
+    char key = Enter;
+    EditInputKeyPress(key);
+    FHost.CloseWindow();
+}
+
+void TServerSession::FormClose() {
+    if (!FClient.Connected())
+        return;
+    FClient.WriteLn("quit");
+    FHost.Sleep(FarewellPauseMs);
+    FClient.Disconnect();
+}

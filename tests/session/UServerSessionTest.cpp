@@ -1,0 +1,254 @@
+#include "UServerSession.h"
+
+#include "EQueltError.h"
+#include "TTestSupport.h"
+#include "UGameServer.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The window's side of the session, recording what the session asks of it. Closing runs the
+// session's FormClose as the real window does.
+class TTestHost : public ISessionHost {
+public:
+    std::string Input;
+    TRecordingPane Pane;
+    bool Visible = true;
+    int Focused = 0;
+    int Closed = 0;
+    std::vector<std::string> Calls; // timer switches, sleeps, closes in order
+    std::string Dir;
+    std::function<void()> OnProcessEvents;
+    std::function<void()> OnClose;
+
+    std::string InputText() override { return Input; }
+    void SetInputText(const std::string& text) override { Input = text; }
+    IOutputPane& OutputPane() override { return Pane; }
+    bool WindowVisible() override { return Visible; }
+    void FocusInput() override { ++Focused; }
+    void CloseWindow() override {
+        ++Closed;
+        Calls.push_back("close");
+        if (OnClose)
+            OnClose();
+    }
+    void ProcessPendingEvents() override {
+        if (OnProcessEvents)
+            OnProcessEvents();
+    }
+    void SetTimerEnabled(bool enabled) override { Calls.push_back(enabled ? "on" : "off"); }
+    std::string ExecutableDirectory() override { return Dir; }
+    void Sleep(int milliseconds) override { Calls.push_back("sleep " + std::to_string(milliseconds)); }
+};
+
+class ServerSessionTest : public ::testing::Test {
+protected:
+    TTempDir Dir;
+    TTestTime Time;
+    TGameServer Server;
+    TTCPClient Client;
+    TTestHost Host;
+    TServerSession Session{Host, Client, Time};
+
+    void SetUp() override {
+        Host.Dir = Dir.Prefix();
+        Host.OnClose = [this] { Session.FormClose(); };
+        Client.Host = "127.0.0.1";
+        Client.Port = Server.Port();
+        Session.FormCreate();
+        ASSERT_TRUE(Client.Connected());
+        ASSERT_TRUE(Server.WaitForClient(5s));
+    }
+
+    std::string DayFile() const { return ReadFile(Dir.Path() / "quelt240615.log"); }
+
+    // Sends bytes from the server and waits until the client's socket has them all.
+    void Arrive(const std::string& bytes) {
+        Server.Send(bytes);
+        ASSERT_TRUE(Server.WaitUntilSent(5s));
+        ASSERT_TRUE(Eventually([&] { return Client.Readable(); }, [] {}));
+        usleep(20000);
+    }
+
+    std::string Type(const std::string& text) {
+        Host.Input = text;
+        char key = TServerSession::Enter;
+        Session.EditInputKeyPress(key);
+        return std::string(1, key);
+    }
+
+    std::string TickError() {
+        try {
+            Session.Timer1Timer();
+        } catch (const EQueltError& e) {
+            return e.what();
+        }
+        return "";
+    }
+};
+
+TEST_F(ServerSessionTest, ATickTakesAtMost1024BytesAndSplitsEachPartOnItsOwn) {
+    const std::string line(39, 'x');
+    std::string burst;
+    for (int i = 0; i < 40; ++i)
+        burst += line + "\r\n"; // 41-byte lines: the 25th line's CR is byte 1024, its LF 1025
+    Arrive(burst.substr(0, 1500));
+    Host.Calls.clear();
+    Session.Timer1Timer();
+    EXPECT_EQ(Host.Calls, (std::vector<std::string>{"off", "on"}));
+    ASSERT_EQ(Host.Pane.Lines.size(), 25u);
+    EXPECT_EQ(Host.Pane.Lines[24], "09:05 " + line);
+    Session.Timer1Timer();
+    // The second part begins with the split pair's LF: an empty line of its own.
+    ASSERT_EQ(Host.Pane.Lines.size(), 25u + 13u);
+    EXPECT_EQ(Host.Pane.Lines[25], "09:05 ");
+    EXPECT_EQ(Host.Pane.Lines.back(), "09:05 " + std::string(24, 'x'));
+    EXPECT_EQ(Host.Focused, 2);
+    EXPECT_EQ(DayFile().size(), 1500u - 36u * 2u + 38u * 8u); // text less breaks, + stamp, CR LF
+}
+
+TEST_F(ServerSessionTest, NothingWaitingStillFocusesTheInputOnlyWhenVisible) {
+    Session.Timer1Timer();
+    EXPECT_EQ(Host.Focused, 1);
+    Host.Visible = false;
+    Session.Timer1Timer();
+    EXPECT_EQ(Host.Focused, 1);
+    EXPECT_TRUE(Host.Pane.Lines.empty());
+}
+
+TEST_F(ServerSessionTest, EnterLogsThenSendsTheLineAndClearsTheInput) {
+    EXPECT_EQ(Type(""), "\r");
+    EXPECT_EQ(Type("look"), std::string(1, '\0'));
+    EXPECT_EQ(Host.Input, "");
+    ASSERT_TRUE(Server.WaitFor([](const std::string& r) { return r.size() >= 6; }, 5s));
+    EXPECT_EQ(Server.Received(), "look\r\n");
+    EXPECT_EQ(DayFile(), "09:05 look\r\n");
+    EXPECT_TRUE(Host.Pane.Lines.empty());
+}
+
+TEST_F(ServerSessionTest, OtherKeysAreLeftToTheInputLine) {
+    Host.Input = "look";
+    char key = 'k';
+    Session.EditInputKeyPress(key);
+    EXPECT_EQ(key, 'k');
+    EXPECT_EQ(Host.Input, "look");
+}
+
+TEST_F(ServerSessionTest, QuitSendsQuitLoggedThenQuitUnloggedPausesAndDisconnects) {
+    Host.Input = "half-typed";
+    Session.Quit1Click();
+    ASSERT_TRUE(Server.WaitForDisconnect(5s));
+    EXPECT_EQ(Server.Received(), "Quit\r\nquit\r\n");
+    EXPECT_EQ(DayFile(), "09:05 Quit\r\n");
+    EXPECT_EQ(Host.Calls, (std::vector<std::string>{"close", "sleep 1000"}));
+    EXPECT_FALSE(Client.Connected());
+}
+
+TEST_F(ServerSessionTest, CloseBoxSendsOnlyQuitUnlogged) {
+    Host.CloseWindow();
+    ASSERT_TRUE(Server.WaitForDisconnect(5s));
+    EXPECT_EQ(Server.Received(), "quit\r\n");
+    EXPECT_FALSE(std::filesystem::exists(Dir.Path() / "quelt240615.log"));
+}
+
+TEST_F(ServerSessionTest, ServerCloseIsReportedOnceThenTicksAndCloseDoNothing) {
+    Arrive("bye\r\n");
+    Server.Close();
+    ASSERT_TRUE(Server.WaitForDisconnect(5s));
+    EXPECT_EQ(TickError(), "");
+    EXPECT_EQ(TickError(), "Connection Closed Gracefully.");
+    EXPECT_FALSE(Client.Connected());
+    Host.Calls.clear();
+    EXPECT_EQ(TickError(), "");
+    EXPECT_TRUE(Host.Calls.empty()); // not connected: the tick leaves even the timer alone
+    Host.CloseWindow();
+    EXPECT_EQ(Host.Calls, std::vector<std::string>{"close"});
+    EXPECT_EQ(Host.Pane.Lines, std::vector<std::string>{"09:05 bye"});
+}
+
+TEST_F(ServerSessionTest, ServerResetIsReportedAsTheSocketError) {
+    Server.Reset();
+    ASSERT_TRUE(Eventually([&] { return Client.Readable(); }, [] {}));
+    EXPECT_EQ(TickError(), "Socket Error # 104\r\nConnection reset by peer.");
+    EXPECT_FALSE(Client.Connected());
+}
+
+TEST_F(ServerSessionTest, ASendThatFailsKeepsTheLoggedLineInTheInput) {
+    Server.Reset();
+    ASSERT_TRUE(Eventually([&] { return Client.Readable(); }, [] {}));
+    EXPECT_THROW(Type("look"), ESocketError);
+    EXPECT_EQ(Host.Input, "look");
+    EXPECT_EQ(DayFile(), "09:05 look\r\n");
+    // The failed send closed the socket: closing the window now closes at once.
+    Host.Calls.clear();
+    Host.CloseWindow();
+    EXPECT_EQ(Host.Calls, std::vector<std::string>{"close"});
+}
+
+TEST_F(ServerSessionTest, AFullDiskIsReportedOnceAndNothingReceivedIsLost) {
+    const auto day = Dir.Path() / "quelt240615.log";
+    std::filesystem::create_symlink("/dev/full", day);
+    Arrive("first\r\n");
+    EXPECT_EQ(TickError(), "I/O error 28");
+    Arrive("second\r\n");
+    EXPECT_EQ(TickError(), "");
+    EXPECT_EQ(TickError(), "");
+    EXPECT_TRUE(Client.Readable()); // nothing more was taken from the connection
+    EXPECT_TRUE(Host.Pane.Lines.empty());
+
+    std::filesystem::remove(day);
+    EXPECT_EQ(TickError(), "");
+    EXPECT_EQ(Host.Pane.Lines, (std::vector<std::string>{"09:05 first", "09:05 second"}));
+    EXPECT_EQ(ReadFile(day), "09:05 first\r\n09:05 second\r\n");
+}
+
+TEST_F(ServerSessionTest, AMissingDirectoryHoldsTicksUntilItIsBack) {
+    Arrive("kept\r\n");
+    std::filesystem::remove_all(Dir.Path());
+    EXPECT_EQ(TickError(), "Invalid filename");
+    EXPECT_EQ(TickError(), "");
+    std::filesystem::create_directory(Dir.Path());
+    EXPECT_EQ(TickError(), "");
+    EXPECT_EQ(Host.Pane.Lines, std::vector<std::string>{"09:05 kept"});
+    // A new failure is reported again.
+    std::filesystem::remove_all(Dir.Path());
+    Arrive("more\r\n");
+    EXPECT_EQ(TickError(), "Invalid filename");
+}
+
+TEST_F(ServerSessionTest, ATickWhoseEventsClosedTheSessionLeavesTheConnectionAlone) {
+    Arrive("unread\r\n");
+    Host.OnProcessEvents = [this] { Session.Quit1Click(); };
+    Host.Calls.clear();
+    EXPECT_EQ(TickError(), "");
+    EXPECT_EQ(Host.Calls, (std::vector<std::string>{"off", "close", "sleep 1000", "on"}));
+    EXPECT_TRUE(Host.Pane.Lines.empty());
+    EXPECT_EQ(Host.Focused, 0);
+}
+
+TEST(ServerSessionStartTest, RefusedConnectClosesTheWindowAndReportsIt) {
+    TTempDir dir;
+    TTestTime time;
+    TTestHost host;
+    host.Dir = dir.Prefix();
+    TTCPClient client;
+    client.Host = "127.0.0.1";
+    client.Port = TGameServer().Port(); // listener gone: nothing answers there
+    TServerSession session(host, client, time);
+    try {
+        session.FormCreate();
+        FAIL();
+    } catch (const ESocketError& e) {
+        EXPECT_STREQ(e.what(), "Socket Error # 111\r\nConnection refused.");
+    }
+    EXPECT_EQ(host.Closed, 1);
+    EXPECT_EQ(session.Log(), nullptr);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+}
+
+} // namespace
