@@ -1,0 +1,296 @@
+#include "UMain.h"
+
+#include "EQueltError.h"
+#include "TTestSupport.h"
+#include "UApplication.h"
+#include "UGameServer.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFrame>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Waits for a condition while letting Qt's events run.
+bool Until(const std::function<bool()>& done, int ms = 5000) {
+    return QTest::qWaitFor(done, ms);
+}
+
+// Answers the next error box with OK, remembering what it showed.
+struct TBoxWatcher {
+    QString Text, Title;
+    QMessageBox::Icon Icon = QMessageBox::NoIcon;
+    Qt::TextFormat Format = Qt::AutoText;
+    int Seen = 0;
+
+    void Arm() {
+        QTimer::singleShot(10, [this] { Answer(); });
+    }
+    void Answer() {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) {
+            QTimer::singleShot(10, [this] { Answer(); });
+            return;
+        }
+        ++Seen;
+        Text = box->text();
+        Title = box->windowTitle();
+        Icon = box->icon();
+        Format = box->textFormat();
+        box->button(QMessageBox::Ok)->click();
+    }
+};
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    TTempDir Dir;
+    TGameServer Server;
+    TTestTime Time;
+    TApplication App{QString::fromStdString(Dir.Path().string() + "/quelt")};
+    std::unique_ptr<TfQuelt> Window;
+
+    void SetUp() override {
+        Window = std::make_unique<TfQuelt>(App, Time, "127.0.0.1", Server.Port());
+        ASSERT_FALSE(Window->Closed());
+        ASSERT_TRUE(Server.WaitForClient(5s));
+        Window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    }
+
+    void TearDown() override {
+        if (!Window->Closed())
+            Window->TCPClient().Disconnect();
+        Window.reset();
+    }
+
+    QString Pane() const { return Window->MemoOutput()->toPlainText(); }
+    std::string DayFile() const { return ReadFile(Dir.Path() / "quelt240615.log"); }
+};
+
+TEST_F(MainWindowTest, IsBuiltAsDesigned) {
+    EXPECT_EQ(Window->windowTitle(), "Quelt Client 0.1");
+    EXPECT_EQ(Window->pos(), QPoint(192, 156));
+    EXPECT_EQ(Window->frameGeometry().size(), QSize(870, 640));
+    const QList<QAction*> menus = Window->menuBar()->actions();
+    ASSERT_EQ(menus.size(), 1);
+    EXPECT_EQ(menus[0]->text(), "&File");
+    ASSERT_EQ(menus[0]->menu()->actions().size(), 1);
+    EXPECT_EQ(menus[0]->menu()->actions()[0], Window->Quit1());
+    EXPECT_EQ(Window->Quit1()->text(), "&Quit");
+    EXPECT_TRUE(Window->Quit1()->shortcut().isEmpty());
+
+    const QPlainTextEdit* pane = Window->MemoOutput();
+    EXPECT_TRUE(pane->isReadOnly());
+    EXPECT_EQ(pane->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    EXPECT_EQ(pane->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(pane->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(pane->maximumBlockCount(), 0);
+    EXPECT_TRUE(Pane().isEmpty());
+    EXPECT_EQ(pane->font().pixelSize(), 15);
+    EXPECT_EQ(Window->EditInput()->font().pixelSize(), 12);
+    EXPECT_EQ(Window->EditInput()->maxLength(), 32767); // Qt's own ceiling; no limit of ours
+    EXPECT_EQ(Window->Pnl1()->height(), 24);
+    EXPECT_EQ(Window->Pnl1()->frameShadow(), QFrame::Raised);
+    EXPECT_EQ(Window->Pnl1()->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(Window->Timer1().interval(), 100);
+    EXPECT_TRUE(Window->Timer1().isActive());
+}
+
+TEST_F(MainWindowTest, ResizeKeepsTheInputAcrossThePanelAndThePaneAboveIt) {
+    for (const QSize size : {QSize(870, 640), QSize(400, 300), QSize(1200, 900), QSize(871, 641)}) {
+        Window->resize(size);
+        ASSERT_TRUE(Until([&] { return Window->Pnl1()->width() == Window->centralWidget()->width(); }));
+        QApplication::processEvents();
+        const QRect input = Window->EditInput()->geometry();
+        EXPECT_EQ(input, QRect(0, 2, Window->Pnl1()->width(), 22)) << size.width();
+        EXPECT_EQ(Window->Pnl1()->width(), Window->centralWidget()->width());
+        EXPECT_EQ(Window->MemoOutput()->height() + 24, Window->centralWidget()->height());
+    }
+}
+
+TEST_F(MainWindowTest, FocusStartsInTheInputAndTabSelectsItsText) {
+    ASSERT_TRUE(Until([&] { return Window->EditInput()->hasFocus(); }));
+    QTest::keyClicks(Window->EditInput(), "north");
+    QTest::keyClick(Window->EditInput(), Qt::Key_Tab);
+    EXPECT_TRUE(Window->MemoOutput()->hasFocus());
+    Window->Timer1().stop(); // the tick would bring the focus back by itself
+    QTest::keyClick(Window->MemoOutput(), Qt::Key_Tab);
+    EXPECT_TRUE(Window->EditInput()->hasFocus());
+    EXPECT_EQ(Window->EditInput()->selectedText(), "north");
+
+    // A click into the input places the caret without selecting.
+    Window->MemoOutput()->setFocus(Qt::MouseFocusReason);
+    QTest::mouseClick(Window->EditInput(), Qt::LeftButton, {}, QPoint(4, 10));
+    EXPECT_TRUE(Window->EditInput()->hasFocus());
+    EXPECT_FALSE(Window->EditInput()->hasSelectedText());
+}
+
+TEST_F(MainWindowTest, ATickTakesTheFocusBackFromThePaneWithTheInputSelected) {
+    QTest::keyClicks(Window->EditInput(), "say hi");
+    QTest::mouseClick(Window->MemoOutput()->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
+    ASSERT_TRUE(Window->MemoOutput()->hasFocus());
+    ASSERT_TRUE(Until([&] { return Window->EditInput()->hasFocus(); }));
+    EXPECT_EQ(Window->EditInput()->selectedText(), "say hi");
+}
+
+TEST_F(MainWindowTest, ServerLinesAreAppendedLiterallyWithTheCaretAtTheEnd) {
+    Server.Send("<b>bold?</b> %s%n\r\ncaf\xe9\x1b[0m\r\n");
+    ASSERT_TRUE(Until([&] { return Pane().count('\n') == 2; }));
+    EXPECT_EQ(Pane(), QString::fromLatin1("09:05 <b>bold?</b> %s%n\n09:05 caf\xe9\x1b[0m\n"));
+    EXPECT_EQ(Window->MemoOutput()->document()->blockCount(), 3);
+
+    // A selection in the pane is cancelled by the next append.
+    QTextCursor select = Window->MemoOutput()->textCursor();
+    select.setPosition(0);
+    select.setPosition(5, QTextCursor::KeepAnchor);
+    Window->MemoOutput()->setTextCursor(select);
+    Server.Send("next\r\n");
+    ASSERT_TRUE(Until([&] { return Pane().count('\n') == 3; }));
+    const QTextCursor caret = Window->MemoOutput()->textCursor();
+    EXPECT_FALSE(caret.hasSelection());
+    EXPECT_EQ(caret.position(), Pane().size());
+}
+
+TEST_F(MainWindowTest, ThePaneFollowsTheEnd) {
+    std::string many;
+    for (int i = 0; i < 200; ++i)
+        many += "line " + std::to_string(i) + "\r\n";
+    Server.Send(many);
+    ASSERT_TRUE(Until([&] { return Pane().endsWith("line 199\n"); }));
+    QApplication::processEvents();
+    const QScrollBar* bar = Window->MemoOutput()->verticalScrollBar();
+    EXPECT_GT(bar->maximum(), 0);
+    EXPECT_EQ(bar->value(), bar->maximum());
+}
+
+TEST_F(MainWindowTest, EnterSendsTheLineAndEmptyEnterNothing) {
+    QTest::keyClick(Window->EditInput(), Qt::Key_Return);
+    Window->EditInput()->setText(QString::fromUtf8("say caf\xc3\xa9"));
+    QTest::keyClick(Window->EditInput(), Qt::Key_Enter);
+    ASSERT_TRUE(Server.WaitFor([](const std::string& r) { return r.size() >= 10; }, 5s));
+    EXPECT_EQ(Server.Received(), "say caf\xe9\r\n");
+    EXPECT_EQ(Window->EditInput()->text(), "");
+    EXPECT_EQ(DayFile(), "09:05 say caf\xe9\r\n");
+    EXPECT_TRUE(Pane().isEmpty());
+}
+
+TEST_F(MainWindowTest, FileQuitSaysQuitThenQuitAndCloses) {
+    QTest::keyClicks(Window->EditInput(), "unsent");
+    Window->Quit1()->trigger();
+    EXPECT_TRUE(Window->Closed());
+    EXPECT_FALSE(Window->isVisible());
+    ASSERT_TRUE(Server.WaitForDisconnect(5s));
+    EXPECT_EQ(Server.Received(), "Quit\r\nquit\r\n");
+    EXPECT_EQ(DayFile(), "09:05 Quit\r\n");
+}
+
+TEST_F(MainWindowTest, TheServerClosingShowsOneBoxAndTheWindowStillCloses) {
+    TBoxWatcher box;
+    box.Arm();
+    Server.Close();
+    ASSERT_TRUE(Until([&] { return box.Seen == 1; }));
+    EXPECT_EQ(box.Text, "Connection Closed Gracefully.");
+    EXPECT_EQ(box.Title, "quelt");
+    EXPECT_EQ(box.Icon, QMessageBox::Critical);
+    EXPECT_EQ(box.Format, Qt::PlainText);
+    QTest::qWait(300);
+    EXPECT_EQ(box.Seen, 1);
+    EXPECT_TRUE(Window->close());
+    EXPECT_TRUE(Window->Closed());
+}
+
+TEST_F(MainWindowTest, WhileABoxIsOpenTicksAreHeld) {
+    const auto day = Dir.Path() / "quelt240615.log";
+    std::filesystem::create_symlink("/dev/full", day);
+    bool heldWhileOpen = false;
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        watch.stop();
+        // Inside the box's own loop: more data arrives, and no tick may take it.
+        std::filesystem::remove(day);
+        Server.Send("second\r\n");
+        QTest::qWait(400);
+        heldWhileOpen = Window->TCPClient().Readable() && Pane().isEmpty();
+        box->button(QMessageBox::Ok)->click();
+    });
+    watch.start();
+    Server.Send("first\r\n");
+    ASSERT_TRUE(Until([&] { return heldWhileOpen; }));
+    ASSERT_TRUE(Until([&] { return Pane().count('\n') == 2; }));
+    EXPECT_EQ(ReadFile(day), "09:05 first\r\n09:05 second\r\n");
+}
+
+TEST(MainWindowStartTest, ARefusedConnectShowsTheBoxAndNeverTheWindow) {
+    TTempDir dir;
+    TTestTime time;
+    TApplication app(QString::fromStdString(dir.Path().string() + "/Quelt.bin"));
+    const int deadPort = TGameServer().Port(); // the listener is gone again
+    TBoxWatcher box;
+    box.Arm();
+    TfQuelt window(app, time, "127.0.0.1", deadPort);
+    EXPECT_TRUE(window.Closed());
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(box.Seen, 1);
+    EXPECT_EQ(box.Text, "Socket Error # 111\r\nConnection refused.");
+    EXPECT_EQ(box.Title, "Quelt");
+}
+
+struct TitleCase {
+    const char* Path;
+    const char* Title;
+};
+
+TEST(ApplicationTest, TitleComesFromTheExecutableName) {
+    for (const TitleCase c : {TitleCase{"/usr/bin/quelt", "quelt"}, {"/opt/Q/QUELT", "Quelt"},
+                              {"/a.b/MyClient.x.y", "Myclient"}, {"quelt", "quelt"},
+                              {"/x/.hidden", ""}, {"/x/q", "q"}, {"/x/ÉCLAIR", "Éclair"}})
+        EXPECT_EQ(TApplication::TitleFrom(QString::fromUtf8(c.Path)), QString::fromUtf8(c.Title))
+            << c.Path;
+}
+
+struct MessageCase {
+    std::string Message;
+    std::string Shown;
+};
+
+TEST(ApplicationTest, AMessageGetsAPeriodOnlyWhenItsLastByteIsAboveOne) {
+    for (const MessageCase& c :
+         {MessageCase{"Not Connected", "Not Connected."}, {"File access denied", "File access denied."},
+          {"I/O error 28", "I/O error 28."}, {"Connect timed out.", "Connect timed out."},
+          {"Why?", "Why?."}, {"Stop!", "Stop!"}, {"(see log)", "(see log)"}, {"trailing ", "trailing "},
+          {"break\r\n", "break\r\n"}, {"dash-", "dash-"}, {"slash/", "slash/."}, {"", ""},
+          {"high\xe9", "high\xe9."}})
+        EXPECT_EQ(TApplication::MessageText(c.Message), c.Shown) << c.Message;
+}
+
+TEST(ApplicationTest, GuardStopsEveryErrorAndShowsIt) {
+    TApplication app(QStringLiteral("/x/quelt"));
+    TBoxWatcher box;
+    box.Arm();
+    app.Guard([] { throw EQueltError("Too many open files"); });
+    EXPECT_EQ(box.Text, "Too many open files.");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,37 @@
+// The program's start-up: the application, the main window, and the message loop.
+
+#include "UApplication.h"
+#include "UMain.h"
+#include "UShowCommand.h"
+#include "UTimeSource.h"
+
+#include <QApplication>
+
+#ifndef QUELT_HOST
+#define QUELT_HOST "localhost"
+#endif
+
+int main(int argc, char** argv) {
+    const TShowCommand show = TakeShowCommand(argc, argv);
+    QApplication qt(argc, argv);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
+    TApplication application(QCoreApplication::applicationFilePath());
+    TSystemTimeSource time;
+
+    TfQuelt fQuelt(application, time, QUELT_HOST, 4000);
+    if (fQuelt.Closed())
+        return 0;
+    switch (show) {
+    case TShowCommand::Maximized:
+        fQuelt.showMaximized();
+        break;
+    case TShowCommand::MinimizedNoActivate:
+        fQuelt.showMinimized();
+        break;
+    case TShowCommand::Normal:
+        fQuelt.show();
+        break;
+    }
+    QObject::connect(&qt, &QApplication::lastWindowClosed, &qt, &QApplication::quit);
+    return QApplication::exec();
+}

@@ -1,0 +1,205 @@
+#include "UMain.h"
+
+#include "UApplication.h"
+#include "ui_UMain.h"
+
+#include <QCloseEvent>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+
+#include <thread>
+
+namespace {
+
+constexpr int DesignDpi = 96;
+constexpr int DesignTextHeight = 13;
+constexpr QSize OuterSize(870, 640);
+constexpr QPoint Place(192, 156);
+
+QFont DesignFont(const QStringList& families, int pixelHeight) {
+    QFont font;
+    font.setFamilies(families);
+    font.setPixelSize(pixelHeight);
+    font.setStyleHint(families.contains(QStringLiteral("Courier New")) ? QFont::TypeWriter
+                                                                        : QFont::SansSerif);
+    return font;
+}
+
+} // namespace
+
+TfQuelt::TfQuelt(TApplication& application, ITimeSource& time, const std::string& host,
+                 int port)
+    : FUi(std::make_unique<Ui::TfQuelt>()), FApplication(application),
+      FSession(*this, FTCPClient, time) {
+    FUi->setupUi(this);
+    ApplyDesignFonts();
+    move(Place);
+    resize(OuterSize);
+    FTCPClient.Host = host;
+    FTCPClient.Port = port;
+
+    MemoOutput()->document()->setUndoRedoEnabled(false);
+    MemoOutput()->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    EditInput()->installEventFilter(this);
+    Pnl1()->installEventFilter(this);
+    connect(Quit1(), &QAction::triggered, this,
+            [this] { FApplication.Guard([this] { Quit1Click(); }); });
+
+    FTimer1.setInterval(100);
+    connect(&FTimer1, &QTimer::timeout, this,
+            [this] { FApplication.Guard([this] { Timer1Timer(); }); });
+    FTimer1.start();
+
+    FApplication.Guard([this] { FormCreate(); });
+}
+
+TfQuelt::~TfQuelt() = default;
+
+QPlainTextEdit* TfQuelt::MemoOutput() const { return FUi->MemoOutput; }
+QLineEdit* TfQuelt::EditInput() const { return FUi->EditInput; }
+QFrame* TfQuelt::Pnl1() const { return FUi->pnl1; }
+QAction* TfQuelt::Quit1() const { return FUi->Quit1; }
+
+// The design is for 96 dpi with a 13-pixel text height; elsewhere the window font follows the
+// screen, and the controls follow the font when its text height moved away from 13.
+void TfQuelt::ApplyDesignFonts() {
+    const double dpiRatio = logicalDpiY() / double(DesignDpi);
+    const QFont windowFont =
+        DesignFont({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                    QStringLiteral("Arial")},
+                   qRound(11 * dpiRatio));
+    setFont(windowFont);
+    const int textHeight = QFontMetrics(windowFont).height();
+    const double scale = textHeight == DesignTextHeight ? 1.0 : textHeight / double(DesignTextHeight);
+    const QStringList mono{QStringLiteral("Courier New"), QStringLiteral("Liberation Mono")};
+    MemoOutput()->setFont(DesignFont(mono, qRound(15 * scale)));
+    EditInput()->setFont(DesignFont(mono, qRound(12 * scale)));
+    Pnl1()->setFixedHeight(qRound(24 * scale));
+}
+
+void TfQuelt::FormCreate() {
+    FSession.FormCreate();
+    // The notification-area icon's set-up follows here.
+}
+
+void TfQuelt::FormShow() { FocusInput(); }
+
+void TfQuelt::FormResize() {
+    EditInput()->setGeometry(0, 2, Pnl1()->width(), Pnl1()->height() - 2);
+}
+
+void TfQuelt::Timer1Timer() {
+    // An open error box runs its own event loop; holding ticks there keeps a repeating failure
+    // from raising again behind it.
+    if (FApplication.ErrorBoxOpen())
+        return;
+    FSession.Timer1Timer();
+}
+
+void TfQuelt::Quit1Click() { FSession.Quit1Click(); }
+
+bool TfQuelt::EditInputKeyPress(char key) {
+    FSession.EditInputKeyPress(key);
+    return key == 0;
+}
+
+void TfQuelt::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!FOuterSizeKept)
+        KeepOuterSize();
+    if (!event->spontaneous())
+        FApplication.Guard([this] { FormShow(); });
+}
+
+void TfQuelt::closeEvent(QCloseEvent* event) {
+    bool closed = false;
+    FApplication.Guard([&] {
+        FSession.FormClose();
+        closed = true;
+    });
+    if (!closed) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    FClosed = true;
+    FTimer1.stop();
+}
+
+bool TfQuelt::event(QEvent* event) {
+    const bool handled = QMainWindow::event(event);
+    if (!FOuterSizeKept && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        KeepOuterSize();
+    return handled;
+}
+
+// The designed size is the outer one; the window manager's frame is only known once the window
+// is mapped, so the client size is fixed up the first time the frame shows.
+void TfQuelt::KeepOuterSize() {
+    if (!isVisible() || isMaximized() || isMinimized())
+        return;
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    if (outer == inner)
+        return;
+    FOuterSizeKept = true;
+    resize(OuterSize - (outer.size() - inner.size()));
+}
+
+bool TfQuelt::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Pnl1() && event->type() == QEvent::Resize) {
+        FApplication.Guard([this] { FormResize(); });
+    } else if (watched == EditInput() && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            bool swallowed = false;
+            FApplication.Guard([&] { swallowed = EditInputKeyPress(TServerSession::Enter); });
+            return swallowed;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+std::string TfQuelt::InputText() { return EditInput()->text().toLatin1().toStdString(); }
+
+void TfQuelt::SetInputText(const std::string& text) {
+    EditInput()->setText(QString::fromLatin1(text.data(), qsizetype(text.size())));
+}
+
+// Coming from anywhere but a click, the focus selects the input's whole text, so that typing
+// replaces it; Qt does exactly that for a Tab focus.
+void TfQuelt::FocusInput() {
+    if (!EditInput()->hasFocus())
+        EditInput()->setFocus(Qt::TabFocusReason);
+}
+
+void TfQuelt::ProcessPendingEvents() { QCoreApplication::processEvents(); }
+
+void TfQuelt::SetTimerEnabled(bool enabled) {
+    if (enabled)
+        FTimer1.start();
+    else
+        FTimer1.stop();
+}
+
+std::string TfQuelt::ExecutableDirectory() { return FApplication.ExecutableDirectory(); }
+
+void TfQuelt::Sleep(int milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+// Appends the line and a line break at the very end, cancelling any selection, and keeps the
+// end in view. Bytes map one to one onto Latin-1 characters; nothing is taken as markup.
+void TfQuelt::AppendLine(std::string_view line) {
+    QPlainTextEdit* pane = MemoOutput();
+    QTextCursor cursor(pane->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(QString::fromLatin1(line.data(), qsizetype(line.size())));
+    cursor.insertBlock();
+    pane->setTextCursor(cursor);
+    pane->ensureCursorVisible();
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "ISessionHost.h"
+#include "UServerSession.h"
+#include "UTCPClient.h"
+
+#include <QMainWindow>
+#include <QTimer>
+
+#include <memory>
+
+class TApplication;
+class QLineEdit;
+class QPlainTextEdit;
+class QFrame;
+namespace Ui {
+class TfQuelt;
+}
+
+// The main window: the output pane, the input line, the File menu, the poll timer and the TCP
+// client. Its handlers carry the session's logic into session/ and report errors through the
+// application's top-level handler.
+class TfQuelt : public QMainWindow, private ISessionHost, private IOutputPane {
+    Q_OBJECT
+
+public:
+    // Builds the window from its design and runs FormCreate, which connects to host:port. When
+    // the connect fails the window is closed again before it was ever shown (see Closed()).
+    TfQuelt(TApplication& application, ITimeSource& time, const std::string& host, int port);
+    ~TfQuelt() override;
+
+    // True once the window has closed; after a failed start-up, the program ends at once.
+    bool Closed() const { return FClosed; }
+
+    QPlainTextEdit* MemoOutput() const;
+    QLineEdit* EditInput() const;
+    QFrame* Pnl1() const;
+    QAction* Quit1() const;
+    QTimer& Timer1() { return FTimer1; }
+    TTCPClient& TCPClient() { return FTCPClient; }
+
+    // The handlers, in the order of the event table.
+    void FormCreate();
+    void FormShow();
+    void FormResize();
+    void Timer1Timer();
+    void Quit1Click();
+    // Returns true when the key was swallowed.
+    bool EditInputKeyPress(char key);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // ISessionHost
+    std::string InputText() override;
+    void SetInputText(const std::string& text) override;
+    IOutputPane& OutputPane() override { return *this; }
+    bool WindowVisible() override { return isVisible(); }
+    void FocusInput() override;
+    void CloseWindow() override { close(); }
+    void ProcessPendingEvents() override;
+    void SetTimerEnabled(bool enabled) override;
+    std::string ExecutableDirectory() override;
+    void Sleep(int milliseconds) override;
+    // IOutputPane
+    void AppendLine(std::string_view line) override;
+
+    void ApplyDesignFonts();
+    void KeepOuterSize();
+
+    std::unique_ptr<Ui::TfQuelt> FUi;
+    TApplication& FApplication;
+    TTCPClient FTCPClient;
+    QTimer FTimer1;
+    TServerSession FSession;
+    bool FClosed = false;
+    bool FOuterSizeKept = false;
+};
