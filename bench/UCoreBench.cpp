@@ -5,20 +5,21 @@
 #include "ULog.h"
 #include "UServerSession.h"
 
+#include <arpa/inet.h>
 #include <cstdio>
 #include <filesystem>
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <sys/socket.h>
 #include <stdexcept>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
 
 std::filesystem::path BenchDir() {
     static const std::filesystem::path dir = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quelt-bench-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "quelt-bench-XXXXXX").string();
         if (!mkdtemp(pattern.data()))
             throw std::runtime_error("mkdtemp");
         return std::filesystem::path(pattern);
@@ -131,9 +132,8 @@ BENCHMARK(BM_BarePoll);
 } // namespace
 
 int main(int argc, char** argv) {
-    const int rc = RunWithRatios(argc, argv,
-                                 {{"BM_LogWrite", "BM_BareAppend", 2.0},
-                                  {"BM_IdleTick", "BM_BarePoll", 3.0}});
+    const int rc = RunWithRatios(
+        argc, argv, {{"BM_LogWrite", "BM_BareAppend", 2.0}, {"BM_IdleTick", "BM_BarePoll", 3.0}});
     std::filesystem::remove_all(BenchDir());
     return rc;
 }

@@ -8,7 +8,8 @@ TShowCommand TakeShowCommand(int& argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "-iconic") == 0 || std::strcmp(argv[i], "--iconic") == 0)
             command = TShowCommand::MinimizedNoActivate;
-        else if (std::strcmp(argv[i], "-maximized") == 0 || std::strcmp(argv[i], "--maximized") == 0)
+        else if (std::strcmp(argv[i], "-maximized") == 0 ||
+                 std::strcmp(argv[i], "--maximized") == 0)
             command = TShowCommand::Maximized;
         else
             argv[kept++] = argv[i];

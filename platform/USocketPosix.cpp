@@ -103,8 +103,8 @@ Handle Connect(const std::string& host, int port, std::chrono::milliseconds time
     const auto deadline = Clock::now() + timeout;
     int lastError = ECONNREFUSED;
     for (const addrinfo* a = list.get(); a; a = a->ai_next) {
-        Handle h = socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
-                          a->ai_protocol);
+        Handle h =
+            socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
         if (h < 0) {
             lastError = errno;
             continue;

@@ -4,9 +4,13 @@
 
 #include <cerrno>
 
-TTCPClient::TTCPClient() { Socket::Startup(); }
+TTCPClient::TTCPClient() {
+    Socket::Startup();
+}
 
-TTCPClient::~TTCPClient() { Socket::Close(FSocket); }
+TTCPClient::~TTCPClient() {
+    Socket::Close(FSocket);
+}
 
 void TTCPClient::Connect(std::chrono::milliseconds timeout) {
     Disconnect();
@@ -32,7 +36,9 @@ void TTCPClient::WriteLn(std::string_view text) {
     throw ESocketError(r.Error, Socket::Describe(r.Error));
 }
 
-bool TTCPClient::Readable() const { return FSocket != Socket::NoHandle && Socket::Readable(FSocket); }
+bool TTCPClient::Readable() const {
+    return FSocket != Socket::NoHandle && Socket::Readable(FSocket);
+}
 
 long TTCPClient::Receive(char* buffer, std::size_t size) {
     if (FSocket == Socket::NoHandle)

@@ -68,10 +68,10 @@ private:
 };
 
 struct TLineSpan {
-    std::size_t End;        // offset in the file text just past this line's CR LF
-    std::size_t TextStart;  // offset of the line's text (after the stamp)
+    std::size_t End;       // offset in the file text just past this line's CR LF
+    std::size_t TextStart; // offset of the line's text (after the stamp)
     std::size_t TextLength;
-    std::size_t InputEnd;   // offset in the caller's text just past this line's break
+    std::size_t InputEnd; // offset in the caller's text just past this line's break
     std::string PaneStamp;
 };
 

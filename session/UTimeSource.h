@@ -5,11 +5,11 @@
 
 // The local calendar time, as much of it as the log needs.
 struct TLocalTime {
-    int Year = 2000;  // e.g. 2024
-    int Month = 1;    // 1-12
-    int Day = 1;      // 1-31
-    int Hour = 0;     // 0-23
-    int Minute = 0;   // 0-59
+    int Year = 2000; // e.g. 2024
+    int Month = 1;   // 1-12
+    int Day = 1;     // 1-31
+    int Hour = 0;    // 0-23
+    int Minute = 0;  // 0-59
 };
 
 // The clock and the locale's time separator, behind one seam so that tests can set both.

@@ -180,8 +180,7 @@ void TGameServer::Run() {
             if (FStop)
                 return;
             if (FClient >= 0)
-                p[2] = {FClient, static_cast<short>(POLLIN | (FOutgoing.empty() ? 0 : POLLOUT)),
-                        0};
+                p[2] = {FClient, static_cast<short>(POLLIN | (FOutgoing.empty() ? 0 : POLLOUT)), 0};
             // Only one client at a time: new callers wait in the backlog.
             p[1].fd = FClient >= 0 ? -1 : FListener;
         }

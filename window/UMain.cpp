@@ -25,14 +25,13 @@ QFont DesignFont(const QStringList& families, int pixelHeight) {
     font.setFamilies(families);
     font.setPixelSize(pixelHeight);
     font.setStyleHint(families.contains(QStringLiteral("Courier New")) ? QFont::TypeWriter
-                                                                        : QFont::SansSerif);
+                                                                       : QFont::SansSerif);
     return font;
 }
 
 } // namespace
 
-TfQuelt::TfQuelt(TApplication& application, ITimeSource& time, const std::string& host,
-                 int port)
+TfQuelt::TfQuelt(TApplication& application, ITimeSource& time, const std::string& host, int port)
     : FUi(std::make_unique<Ui::TfQuelt>()), FApplication(application),
       FSession(*this, FTCPClient, time) {
     FUi->setupUi(this);
@@ -59,10 +58,18 @@ TfQuelt::TfQuelt(TApplication& application, ITimeSource& time, const std::string
 
 TfQuelt::~TfQuelt() = default;
 
-QPlainTextEdit* TfQuelt::MemoOutput() const { return FUi->MemoOutput; }
-QLineEdit* TfQuelt::EditInput() const { return FUi->EditInput; }
-QFrame* TfQuelt::Pnl1() const { return FUi->pnl1; }
-QAction* TfQuelt::Quit1() const { return FUi->Quit1; }
+QPlainTextEdit* TfQuelt::MemoOutput() const {
+    return FUi->MemoOutput;
+}
+QLineEdit* TfQuelt::EditInput() const {
+    return FUi->EditInput;
+}
+QFrame* TfQuelt::Pnl1() const {
+    return FUi->pnl1;
+}
+QAction* TfQuelt::Quit1() const {
+    return FUi->Quit1;
+}
 
 // The design is for 96 dpi with a 13-pixel text height; elsewhere the window font follows the
 // screen, and the controls follow the font when its text height moved away from 13.
@@ -74,7 +81,8 @@ void TfQuelt::ApplyDesignFonts() {
                    qRound(11 * dpiRatio));
     setFont(windowFont);
     const int textHeight = QFontMetrics(windowFont).height();
-    const double scale = textHeight == DesignTextHeight ? 1.0 : textHeight / double(DesignTextHeight);
+    const double scale =
+        textHeight == DesignTextHeight ? 1.0 : textHeight / double(DesignTextHeight);
     const QStringList mono{QStringLiteral("Courier New"), QStringLiteral("Liberation Mono")};
     MemoOutput()->setFont(DesignFont(mono, qRound(15 * scale)));
     EditInput()->setFont(DesignFont(mono, qRound(12 * scale)));
@@ -86,7 +94,9 @@ void TfQuelt::FormCreate() {
     // The notification-area icon's set-up follows here.
 }
 
-void TfQuelt::FormShow() { FocusInput(); }
+void TfQuelt::FormShow() {
+    FocusInput();
+}
 
 void TfQuelt::FormResize() {
     EditInput()->setGeometry(0, 2, Pnl1()->width(), Pnl1()->height() - 2);
@@ -100,7 +110,9 @@ void TfQuelt::Timer1Timer() {
     FSession.Timer1Timer();
 }
 
-void TfQuelt::Quit1Click() { FSession.Quit1Click(); }
+void TfQuelt::Quit1Click() {
+    FSession.Quit1Click();
+}
 
 bool TfQuelt::EditInputKeyPress(char key) {
     FSession.EditInputKeyPress(key);
@@ -164,7 +176,9 @@ bool TfQuelt::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
-std::string TfQuelt::InputText() { return EditInput()->text().toLatin1().toStdString(); }
+std::string TfQuelt::InputText() {
+    return EditInput()->text().toLatin1().toStdString();
+}
 
 void TfQuelt::SetInputText(const std::string& text) {
     EditInput()->setText(QString::fromLatin1(text.data(), qsizetype(text.size())));
@@ -177,7 +191,9 @@ void TfQuelt::FocusInput() {
         EditInput()->setFocus(Qt::TabFocusReason);
 }
 
-void TfQuelt::ProcessPendingEvents() { QCoreApplication::processEvents(); }
+void TfQuelt::ProcessPendingEvents() {
+    QCoreApplication::processEvents();
+}
 
 void TfQuelt::SetTimerEnabled(bool enabled) {
     if (enabled)
@@ -186,7 +202,9 @@ void TfQuelt::SetTimerEnabled(bool enabled) {
         FTimer1.stop();
 }
 
-std::string TfQuelt::ExecutableDirectory() { return FApplication.ExecutableDirectory(); }
+std::string TfQuelt::ExecutableDirectory() {
+    return FApplication.ExecutableDirectory();
+}
 
 void TfQuelt::Sleep(int milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));

@@ -58,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitCase{"ab\0cd"s, {"abcd"}}, SplitCase{"x\r\0y"s, {"x", "y"}},
                       SplitCase{"a\r\0\nb"s, {"a", "b"}}, SplitCase{"\0"s, {}},
                       SplitCase{"\0\r\n"s, {""}},
-                      SplitCase{"\x01\x1b[1m\x7f\x80\xff%s<b>"s, {"\x01\x1b[1m\x7f\x80\xff%s<b>"s}}));
+                      SplitCase{"\x01\x1b[1m\x7f\x80\xff%s<b>"s,
+                                {"\x01\x1b[1m\x7f\x80\xff%s<b>"s}}));
 
 TEST_F(LogTest, StampUsesTheLocaleSeparatorByTheOneCharacterRule) {
     const TLocalTime t{2024, 6, 15, 0, 7};
@@ -124,8 +125,7 @@ TEST_F(LogTest, ReadOnlyDayFileIsAccessDeniedAndStaysUnchanged) {
             try {
                 Log.Write("x\ny\n", &Pane);
             } catch (const EInOutError& e) {
-                return std::string(e.what()) == "File access denied" && Pane.Lines.empty() ? 0
-                                                                                           : 2;
+                return std::string(e.what()) == "File access denied" && Pane.Lines.empty() ? 0 : 2;
             }
             return 1;
         },

@@ -43,7 +43,9 @@ public:
     }
     void SetTimerEnabled(bool enabled) override { Calls.push_back(enabled ? "on" : "off"); }
     std::string ExecutableDirectory() override { return Dir; }
-    void Sleep(int milliseconds) override { Calls.push_back("sleep " + std::to_string(milliseconds)); }
+    void Sleep(int milliseconds) override {
+        Calls.push_back("sleep " + std::to_string(milliseconds));
+    }
 };
 
 class ServerSessionTest : public ::testing::Test {

@@ -110,7 +110,8 @@ TEST_F(MainWindowTest, IsBuiltAsDesigned) {
 TEST_F(MainWindowTest, ResizeKeepsTheInputAcrossThePanelAndThePaneAboveIt) {
     for (const QSize size : {QSize(870, 640), QSize(400, 300), QSize(1200, 900), QSize(871, 641)}) {
         Window->resize(size);
-        ASSERT_TRUE(Until([&] { return Window->Pnl1()->width() == Window->centralWidget()->width(); }));
+        ASSERT_TRUE(
+            Until([&] { return Window->Pnl1()->width() == Window->centralWidget()->width(); }));
         QApplication::processEvents();
         const QRect input = Window->EditInput()->geometry();
         EXPECT_EQ(input, QRect(0, 2, Window->Pnl1()->width(), 22)) << size.width();
@@ -256,9 +257,13 @@ struct TitleCase {
 };
 
 TEST(ApplicationTest, TitleComesFromTheExecutableName) {
-    for (const TitleCase c : {TitleCase{"/usr/bin/quelt", "quelt"}, {"/opt/Q/QUELT", "Quelt"},
-                              {"/a.b/MyClient.x.y", "Myclient"}, {"quelt", "quelt"},
-                              {"/x/.hidden", ""}, {"/x/q", "q"}, {"/x/ÉCLAIR", "Éclair"}})
+    for (const TitleCase c : {TitleCase{"/usr/bin/quelt", "quelt"},
+                              {"/opt/Q/QUELT", "Quelt"},
+                              {"/a.b/MyClient.x.y", "Myclient"},
+                              {"quelt", "quelt"},
+                              {"/x/.hidden", ""},
+                              {"/x/q", "q"},
+                              {"/x/ÉCLAIR", "Éclair"}})
         EXPECT_EQ(TApplication::TitleFrom(QString::fromUtf8(c.Path)), QString::fromUtf8(c.Title))
             << c.Path;
 }
@@ -269,12 +274,19 @@ struct MessageCase {
 };
 
 TEST(ApplicationTest, AMessageGetsAPeriodOnlyWhenItsLastByteIsAboveOne) {
-    for (const MessageCase& c :
-         {MessageCase{"Not Connected", "Not Connected."}, {"File access denied", "File access denied."},
-          {"I/O error 28", "I/O error 28."}, {"Connect timed out.", "Connect timed out."},
-          {"Why?", "Why?."}, {"Stop!", "Stop!"}, {"(see log)", "(see log)"}, {"trailing ", "trailing "},
-          {"break\r\n", "break\r\n"}, {"dash-", "dash-"}, {"slash/", "slash/."}, {"", ""},
-          {"high\xe9", "high\xe9."}})
+    for (const MessageCase& c : {MessageCase{"Not Connected", "Not Connected."},
+                                 {"File access denied", "File access denied."},
+                                 {"I/O error 28", "I/O error 28."},
+                                 {"Connect timed out.", "Connect timed out."},
+                                 {"Why?", "Why?."},
+                                 {"Stop!", "Stop!"},
+                                 {"(see log)", "(see log)"},
+                                 {"trailing ", "trailing "},
+                                 {"break\r\n", "break\r\n"},
+                                 {"dash-", "dash-"},
+                                 {"slash/", "slash/."},
+                                 {"", ""},
+                                 {"high\xe9", "high\xe9."}})
         EXPECT_EQ(TApplication::MessageText(c.Message), c.Shown) << c.Message;
 }
 

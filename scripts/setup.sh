@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing Quelt need on Debian 12, when any of it is missing.
+set -euo pipefail
+
+packages=(
+  g++ cmake make pkg-config
+  qt6-base-dev libxcb1-dev               # Qt 6 Widgets, and X11 calls of our own
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth xdotool x11-utils xclip icewm # a private desktop for the end-to-end tests and the demo
+  fonts-liberation                        # metric twins of Courier New and Arial
+  imagemagick                             # screenshots
+  iproute2 util-linux python3 clang-format
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -q
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi

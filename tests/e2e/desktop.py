@@ -1,0 +1,147 @@
+"""What the end-to-end tests do on the private desktop: start the fixture server and the built
+program, find windows, read their X properties, drive the mouse and keyboard, take screenshots."""
+
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+
+BUILD = os.environ.get("QUELT_BUILD_DIR", os.path.join(os.path.dirname(__file__), "../../build"))
+ARTIFACTS = os.path.join(BUILD, "test-artifacts")
+STAMP = rb"\d\d:\d\d "
+
+
+def run(*args, check=True):
+    return subprocess.run(args, check=check, capture_output=True, text=True).stdout
+
+
+def wait_for(predicate, what, timeout=10.0):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError("timed out waiting for " + what)
+        time.sleep(0.02)
+
+
+def windows(name):
+    out = run("xdotool", "search", "--name", name, check=False)
+    return [int(w) for w in out.split()]
+
+
+def wm_state(wid):
+    return run("xprop", "-id", str(wid), "_NET_WM_STATE", check=False)
+
+
+def outer_geometry(wid):
+    """The window's place and size including the window manager's frame."""
+    info = run("xwininfo", "-id", str(wid))
+    x = int(re.search(r"Absolute upper-left X:\s+(-?\d+)", info).group(1))
+    y = int(re.search(r"Absolute upper-left Y:\s+(-?\d+)", info).group(1))
+    w = int(re.search(r"Width:\s+(\d+)", info).group(1))
+    h = int(re.search(r"Height:\s+(\d+)", info).group(1))
+    extents = run("xprop", "-id", str(wid), "_NET_FRAME_EXTENTS")
+    left, right, top, bottom = (int(v) for v in re.findall(r"\d+", extents.split("=")[-1]))
+    return (x - left, y - top, w + left + right, h + top + bottom), (x, y, w, h)
+
+
+def screenshot(name):
+    os.makedirs(ARTIFACTS, exist_ok=True)
+    path = os.path.join(ARTIFACTS, name)
+    run("import", "-window", "root", path)
+    return path
+
+
+class GameServer:
+    """The scripted fixture server on port 4000, recording what it receives."""
+
+    def __init__(self, directory, port=4000, demo=False):
+        self.wire = os.path.join(directory, "wire.bin")
+        mode = ["--demo"] if demo else []
+        self.process = subprocess.Popen(
+            [os.path.join(BUILD, "tools/quelt-gameserver"), "--port", str(port), "--record",
+             self.wire, *mode], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        assert self.process.stdout.readline().startswith("listening")
+
+    def command(self, line):
+        self.process.stdin.write(line + "\n")
+        self.process.stdin.flush()
+        while not self.process.stdout.readline().startswith("ok"):
+            pass
+
+    def wait_connected(self):
+        while True:
+            line = self.process.stdout.readline()
+            if not line or line.startswith("connected"):
+                return
+
+    def received(self):
+        try:
+            with open(self.wire, "rb") as f:
+                return f.read()
+        except FileNotFoundError:
+            return b""
+
+    def stop(self):
+        self.process.kill()
+        self.process.wait()
+        self.process.stdin.close()
+        self.process.stdout.close()
+
+
+class Program:
+    """The built program, copied unmodified into a directory of its own, where its day files go."""
+
+    def __init__(self, directory, *args, copy=True):
+        self.directory = directory
+        self.exe = os.path.join(directory, "quelt")
+        if copy:
+            shutil.copy2(os.path.join(BUILD, "window/quelt"), self.exe)
+        with open(os.path.join(directory, "quelt.out"), "ab") as out:
+            self.process = subprocess.Popen([self.exe, *args], cwd=directory, stdout=out,
+                                            stderr=subprocess.STDOUT)
+
+    def main_window(self):
+        return wait_for(lambda: windows("^Quelt Client 0.1$"), "the main window")[0]
+
+    def day_file(self):
+        logs = [f for f in os.listdir(self.directory) if re.fullmatch(r"quelt\d{6}\.log", f)]
+        if not logs:
+            return b""
+        with open(os.path.join(self.directory, sorted(logs)[-1]), "rb") as f:
+            return f.read()
+
+    def wait_exit(self, timeout=10):
+        return self.process.wait(timeout)
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+
+
+class DesktopTest(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="quelt-e2e-")
+        self.server = None
+        self.program = None
+
+    def tearDown(self):
+        if self.program:
+            self.program.stop()
+        if self.server:
+            self.server.stop()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def start(self, *args, server=True):
+        if server:
+            self.server = GameServer(self.dir)
+        self.program = Program(self.dir, *args)
+        if server:
+            self.server.wait_connected()
+        return self.program

@@ -1,0 +1,79 @@
+"""The built program on a real desktop against the fixture server: a whole session."""
+
+import re
+import time
+import unittest
+
+from desktop import STAMP, DesktopTest, outer_geometry, run, screenshot, wait_for, windows, wm_state
+
+
+class SessionTest(DesktopTest):
+    def test_a_whole_session_from_greeting_to_farewell(self):
+        program = self.start()
+        wid = program.main_window()
+        self.server.command(r"text Hello, <b>adventurer</b>.\r\n")
+        wait_for(lambda: re.fullmatch(STAMP + rb"Hello, <b>adventurer</b>\.\r\n",
+                                      program.day_file()), "the greeting in the day file")
+
+        outer, inner = outer_geometry(wid)
+        self.assertEqual(outer, (192, 156, 870, 640))
+        self.assertNotIn("_NET_WM_STATE_MAXIMIZED", wm_state(wid))
+
+        # Select the pane's text with the mouse: X's primary selection then holds what it shows.
+        x, y, w, h = inner
+        run("xdotool", "mousemove", "--sync", str(x + 6), str(y + 30), "mousedown", "1",
+            "mousemove", "--sync", str(x + w - 20), str(y + h - 60), "mouseup", "1")
+        shown = wait_for(lambda: run("xclip", "-o", "-selection", "primary", check=False),
+                         "the pane's selection")
+        self.assertRegex(shown, r"^\d\d:\d\d Hello, <b>adventurer</b>\.\n?$")
+
+        # The next tick gives the focus back to the input line.
+        time.sleep(0.3)
+        run("xdotool", "type", "--delay", "10", "say hi")
+        run("xdotool", "key", "Return")
+        wait_for(lambda: self.server.received() == b"say hi\r\n", "the typed line on the wire")
+        screenshot("session.png")
+
+        run("xdotool", "key", "alt+f")
+        time.sleep(0.3)
+        run("xdotool", "key", "q")
+        self.assertEqual(program.wait_exit(), 0)
+        self.assertEqual(self.server.received(), b"say hi\r\nQuit\r\nquit\r\n")
+        self.assertRegex(program.day_file(),
+                         rb"^" + STAMP + rb"Hello, <b>adventurer</b>\.\r\n" + STAMP +
+                         rb"say hi\r\n" + STAMP + rb"Quit\r\n$")
+
+    def test_the_close_box_says_quit_only(self):
+        program = self.start()
+        wid = program.main_window()
+        # The window manager's close: icewm closes the active window on Alt+F4.
+        run("xdotool", "windowactivate", "--sync", str(wid), check=False)
+        run("xdotool", "key", "alt+F4")
+        self.assertEqual(program.wait_exit(), 0)
+        self.assertEqual(self.server.received(), b"quit\r\n")
+        self.assertEqual(program.day_file(), b"")
+
+    def test_a_refused_connect_shows_the_box_and_never_the_window(self):
+        program = self.start(server=False)
+        box = wait_for(lambda: windows("^quelt$"), "the error box")[0]
+        screenshot("refused.png")
+        self.assertEqual(windows("^Quelt Client 0.1$"), [])
+        run("xdotool", "windowactivate", "--sync", str(box), check=False)
+        run("xdotool", "key", "Return")
+        self.assertEqual(program.wait_exit(), 0)
+        self.assertEqual(windows("^Quelt Client 0.1$"), [])
+
+    def test_the_show_commands(self):
+        program = self.start("-maximized")
+        wid = program.main_window()
+        wait_for(lambda: "_NET_WM_STATE_MAXIMIZED_VERT" in wm_state(wid), "a maximized window")
+        program.stop()
+        self.server.stop()
+
+        program = self.start("-iconic")
+        wid = program.main_window()
+        wait_for(lambda: "_NET_WM_STATE_HIDDEN" in wm_state(wid), "a minimized window")
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
