@@ -1,15 +1,12 @@
 #include "UMain.h"
 
 #include "UApplication.h"
+#include "UMemoPane.h"
 #include "ui_UMain.h"
 
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
-#include <QScreen>
-#include <QScrollBar>
-#include <QTextBlock>
-#include <QTextCursor>
 
 #include <thread>
 
@@ -35,6 +32,7 @@ TfQuelt::TfQuelt(TApplication& application, ITimeSource& time, const std::string
     : FUi(std::make_unique<Ui::TfQuelt>()), FApplication(application),
       FSession(*this, FTCPClient, time) {
     FUi->setupUi(this);
+    FPane = std::make_unique<TMemoPane>(*FUi->MemoOutput);
     ApplyDesignFonts();
     move(Place);
     resize(OuterSize);
@@ -208,16 +206,4 @@ std::string TfQuelt::ExecutableDirectory() {
 
 void TfQuelt::Sleep(int milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
-
-// Appends the line and a line break at the very end, cancelling any selection, and keeps the
-// end in view. Bytes map one to one onto Latin-1 characters; nothing is taken as markup.
-void TfQuelt::AppendLine(std::string_view line) {
-    QPlainTextEdit* pane = MemoOutput();
-    QTextCursor cursor(pane->document());
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(QString::fromLatin1(line.data(), qsizetype(line.size())));
-    cursor.insertBlock();
-    pane->setTextCursor(cursor);
-    pane->ensureCursorVisible();
 }

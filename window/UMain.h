@@ -20,7 +20,7 @@ class TfQuelt;
 // The main window: the output pane, the input line, the File menu, the poll timer and the TCP
 // client. Its handlers carry the session's logic into session/ and report errors through the
 // application's top-level handler.
-class TfQuelt : public QMainWindow, private ISessionHost, private IOutputPane {
+class TfQuelt : public QMainWindow, private ISessionHost {
     Q_OBJECT
 
 public:
@@ -58,7 +58,7 @@ private:
     // ISessionHost
     std::string InputText() override;
     void SetInputText(const std::string& text) override;
-    IOutputPane& OutputPane() override { return *this; }
+    IOutputPane& OutputPane() override { return *FPane; }
     bool WindowVisible() override { return isVisible(); }
     void FocusInput() override;
     void CloseWindow() override { close(); }
@@ -66,13 +66,12 @@ private:
     void SetTimerEnabled(bool enabled) override;
     std::string ExecutableDirectory() override;
     void Sleep(int milliseconds) override;
-    // IOutputPane
-    void AppendLine(std::string_view line) override;
 
     void ApplyDesignFonts();
     void KeepOuterSize();
 
     std::unique_ptr<Ui::TfQuelt> FUi;
+    std::unique_ptr<IOutputPane> FPane;
     TApplication& FApplication;
     TTCPClient FTCPClient;
     QTimer FTimer1;
