@@ -89,6 +89,7 @@ public:
     void SetInputText(const std::string&) override {}
     IOutputPane& OutputPane() override { return Pane; }
     bool WindowVisible() override { return true; }
+    void SetInputMasked(bool) override {}
     void FocusInput() override {}
     void CloseWindow() override {}
     void ProcessPendingEvents() override {}

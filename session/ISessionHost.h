@@ -16,6 +16,8 @@ public:
     virtual IOutputPane& OutputPane() = 0;
     // Whether the main window is visible (not hidden in the notification area).
     virtual bool WindowVisible() = 0;
+    // Hides what is typed in the input line (a password prompt), or shows it again.
+    virtual void SetInputMasked(bool masked) = 0;
     // Gives the keyboard focus to the input line.
     virtual void FocusInput() = 0;
     // Closes the main window, which runs the session's FormClose and ends the program.

@@ -58,14 +58,26 @@ void TServerSession::Receive() {
     std::array<char, ReceiveBufferSize> buffer;
     const long n = FClient.Receive(buffer.data(), buffer.size());
     if (n == 0) {
-        FClient.Disconnect();
+        Disconnect();
         throw EQueltError("Connection Closed Gracefully.");
     }
     if (n < 0) {
-        FClient.Disconnect();
+        Disconnect();
         throw ESocketError(static_cast<int>(-n), Socket::Describe(static_cast<int>(-n)));
     }
-    LogReceived(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+    const std::string_view received(buffer.data(), static_cast<std::size_t>(n));
+    const bool masked = FEcho.ServerEchoes();
+    FEcho.Feed(received);
+    if (FEcho.ServerEchoes() != masked)
+        FHost.SetInputMasked(FEcho.ServerEchoes());
+    LogReceived(received);
+}
+
+void TServerSession::Disconnect() {
+    FClient.Disconnect();
+    if (FEcho.ServerEchoes())
+        FHost.SetInputMasked(false);
+    FEcho.Reset();
 }
 
 void TServerSession::LogReceived(std::string_view text) {
@@ -93,10 +105,22 @@ bool TServerSession::RetryUnlogged() {
 }
 
 void TServerSession::EditInputKeyPress(char& key) {
+    SendInputLine(FEcho.ServerEchoes(), key);
+}
+
+// A secret line still goes to the server as typed; the day file only learns that a line was
+// sent at that minute.
+void TServerSession::SendInputLine(bool secret, char& key) {
     if (key != Enter || FHost.InputText().empty())
         return;
-    FLog->Write(FHost.InputText(), nullptr);
-    FClient.WriteLn(FHost.InputText());
+    FLog->Write(secret ? std::string("\r\n") : FHost.InputText(), nullptr);
+    try {
+        FClient.WriteLn(FHost.InputText());
+    } catch (...) {
+        if (!FClient.Connected())
+            Disconnect(); // the failed send closed the socket: no prompt is pending any more
+        throw;
+    }
     key = 0;
     FHost.SetInputText({});
 }
@@ -104,7 +128,7 @@ void TServerSession::EditInputKeyPress(char& key) {
 void TServerSession::Quit1Click() {
     FHost.SetInputText("Quit");
     char key = Enter;
-    EditInputKeyPress(key);
+    SendInputLine(false, key); // our own farewell is no secret
     FHost.CloseWindow();
 }
 
@@ -113,5 +137,5 @@ void TServerSession::FormClose() {
         return;
     FClient.WriteLn("quit");
     FHost.Sleep(FarewellPauseMs);
-    FClient.Disconnect();
+    Disconnect();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ISessionHost.h"
+#include "UEchoWatch.h"
 #include "ULog.h"
 #include "UTCPClient.h"
 
@@ -29,7 +30,8 @@ public:
     void Timer1Timer();
 
     // A character typed into the input line. On Enter with text: logs the line, sends it and
-    // clears the input line, and sets key to 0 so the input line does not see it.
+    // clears the input line, and sets key to 0 so the input line does not see it. While the
+    // server has announced a password prompt, the log gets the stamp alone, not the text.
     void EditInputKeyPress(char& key);
 
     // File > Quit: sends and logs "Quit" as if typed, then closes the window.
@@ -44,6 +46,8 @@ public:
 
 private:
     void Receive();
+    void SendInputLine(bool secret, char& key);
+    void Disconnect();
     // Logs received text with the pane; on failure keeps what was not logged for a retry.
     void LogReceived(std::string_view text);
     bool RetryUnlogged();
@@ -52,6 +56,7 @@ private:
     TTCPClient& FClient;
     ITimeSource& FTime;
     std::unique_ptr<TLog> FLog;
+    TEchoWatch FEcho;
     bool FLogFailed = false;
     std::string FUnlogged; // received text that a failed log write did not take
 };

@@ -182,6 +182,10 @@ void TfQuelt::SetInputText(const std::string& text) {
     EditInput()->setText(QString::fromLatin1(text.data(), qsizetype(text.size())));
 }
 
+void TfQuelt::SetInputMasked(bool masked) {
+    EditInput()->setEchoMode(masked ? QLineEdit::Password : QLineEdit::Normal);
+}
+
 // Coming from anywhere but a click, the focus selects the input's whole text, so that typing
 // replaces it; Qt does exactly that for a Tab focus.
 void TfQuelt::FocusInput() {

@@ -60,6 +60,7 @@ private:
     void SetInputText(const std::string& text) override;
     IOutputPane& OutputPane() override { return *FPane; }
     bool WindowVisible() override { return isVisible(); }
+    void SetInputMasked(bool masked) override;
     void FocusInput() override;
     void CloseWindow() override { close(); }
     void ProcessPendingEvents() override;

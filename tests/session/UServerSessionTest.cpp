@@ -19,6 +19,7 @@ public:
     std::string Input;
     TRecordingPane Pane;
     bool Visible = true;
+    bool Masked = false;
     int Focused = 0;
     int Closed = 0;
     std::vector<std::string> Calls; // timer switches, sleeps, closes in order
@@ -30,6 +31,7 @@ public:
     void SetInputText(const std::string& text) override { Input = text; }
     IOutputPane& OutputPane() override { return Pane; }
     bool WindowVisible() override { return Visible; }
+    void SetInputMasked(bool masked) override { Masked = masked; }
     void FocusInput() override { ++Focused; }
     void CloseWindow() override {
         ++Closed;
@@ -231,6 +233,55 @@ TEST_F(ServerSessionTest, ATickWhoseEventsClosedTheSessionLeavesTheConnectionAlo
     EXPECT_EQ(Host.Calls, (std::vector<std::string>{"off", "close", "sleep 1000", "on"}));
     EXPECT_TRUE(Host.Pane.Lines.empty());
     EXPECT_EQ(Host.Focused, 0);
+}
+
+// A login the telnet way: the password's prompt comes between WILL ECHO and WONT ECHO.
+TEST_F(ServerSessionTest, APasswordIsSentButNeverLoggedNorShown) {
+    Arrive("Name: ");
+    Session.Timer1Timer();
+    Type("Aldric");
+    Arrive("\xff\xfb\x01Password: ");
+    Session.Timer1Timer();
+    EXPECT_TRUE(Host.Masked);
+    Type("hunter2");
+    Arrive("\xff\xfc\x01\r\nWelcome back.\r\n");
+    Session.Timer1Timer();
+    EXPECT_FALSE(Host.Masked);
+    Type("look");
+
+    ASSERT_TRUE(Server.WaitFor([](const std::string& r) { return r.size() >= 23; }, 5s));
+    EXPECT_EQ(Server.Received(), "Aldric\r\nhunter2\r\nlook\r\n");
+    EXPECT_EQ(DayFile(), "09:05 Name: \r\n09:05 Aldric\r\n09:05 \xff\xfb\x01Password: \r\n"
+                         "09:05 \r\n09:05 \xff\xfc\x01\r\n09:05 Welcome back.\r\n09:05 look\r\n");
+}
+
+TEST_F(ServerSessionTest, APromptSplitAcrossTicksStillMasks) {
+    Arrive("Password: \xff");
+    Session.Timer1Timer();
+    EXPECT_FALSE(Host.Masked);
+    Arrive("\xfb\x01");
+    Session.Timer1Timer();
+    EXPECT_TRUE(Host.Masked);
+    Type("secret");
+    EXPECT_EQ(DayFile().find("secret"), std::string::npos);
+}
+
+TEST_F(ServerSessionTest, AConnectionThatEndsDuringAPromptUnmasks) {
+    Arrive("\xff\xfb\x01Password: ");
+    Session.Timer1Timer();
+    ASSERT_TRUE(Host.Masked);
+    Server.Close();
+    ASSERT_TRUE(Server.WaitForDisconnect(5s));
+    EXPECT_EQ(TickError(), "Connection Closed Gracefully.");
+    EXPECT_FALSE(Host.Masked);
+}
+
+TEST_F(ServerSessionTest, QuitDuringAPromptIsLoggedAsUsual) {
+    Arrive("\xff\xfb\x01Password: ");
+    Session.Timer1Timer();
+    Session.Quit1Click();
+    EXPECT_EQ(DayFile(), "09:05 \xff\xfb\x01Password: \r\n09:05 Quit\r\n");
+    EXPECT_FALSE(Host.Masked);
 }
 
 TEST(ServerSessionStartTest, RefusedConnectClosesTheWindowAndReportsIt) {

@@ -236,6 +236,20 @@ TEST_F(MainWindowTest, WhileABoxIsOpenTicksAreHeld) {
     EXPECT_EQ(ReadFile(day), "09:05 first\r\n09:05 second\r\n");
 }
 
+TEST_F(MainWindowTest, TheInputLineHidesAPasswordWhileTheServerAsksForOne) {
+    Server.Send("\xff\xfb\x01Password: ");
+    ASSERT_TRUE(Until([&] { return Window->EditInput()->echoMode() == QLineEdit::Password; }));
+    QTest::keyClicks(Window->EditInput(), "hunter2");
+    EXPECT_EQ(Window->EditInput()->text(), "hunter2");
+    EXPECT_FALSE(Window->EditInput()->displayText().contains("hunter2"));
+    QTest::keyClick(Window->EditInput(), Qt::Key_Return);
+    Server.Send("\xff\xfc\x01\r\n");
+    ASSERT_TRUE(Until([&] { return Window->EditInput()->echoMode() == QLineEdit::Normal; }));
+    ASSERT_TRUE(Server.WaitFor([](const std::string& r) { return r == "hunter2\r\n"; }, 5s));
+    EXPECT_EQ(DayFile().find("hunter2"), std::string::npos);
+    EXPECT_EQ(Pane().count("hunter2"), 0);
+}
+
 TEST(MainWindowStartTest, ARefusedConnectShowsTheBoxAndNeverTheWindow) {
     TTempDir dir;
     TTestTime time;
