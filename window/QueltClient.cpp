@@ -26,12 +26,14 @@ int main(int argc, char** argv) {
         fQuelt.showMaximized();
         break;
     case TShowCommand::MinimizedNoActivate:
-        fQuelt.showMinimized();
+        fQuelt.StartMinimized();
         break;
     case TShowCommand::Normal:
         fQuelt.show();
         break;
     }
-    QObject::connect(&qt, &QApplication::lastWindowClosed, &qt, &QApplication::quit);
+    // The main window may be hidden in the notification area: only its closing ends the loop.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QObject::connect(&fQuelt, &TfQuelt::Finished, &qt, &QApplication::quit);
     return QApplication::exec();
 }

@@ -28,9 +28,10 @@ QFont DesignFont(const QStringList& families, int pixelHeight) {
 
 } // namespace
 
-TfQuelt::TfQuelt(TApplication& application, ITimeSource& time, const std::string& host, int port)
+TfQuelt::TfQuelt(TApplication& application, ITimeSource& time, const std::string& host, int port,
+                 TNotifyArea::ViewFactory icons)
     : FUi(std::make_unique<Ui::TfQuelt>()), FApplication(application),
-      FSession(*this, FTCPClient, time) {
+      FSession(*this, FTCPClient, time), FNotifyArea(std::move(icons)), FApplicationWindow(*this) {
     FUi->setupUi(this);
     FPane = std::make_unique<TMemoPane>(*FUi->MemoOutput);
     ApplyDesignFonts();
@@ -54,7 +55,9 @@ TfQuelt::TfQuelt(TApplication& application, ITimeSource& time, const std::string
     FApplication.Guard([this] { FormCreate(); });
 }
 
-TfQuelt::~TfQuelt() = default;
+TfQuelt::~TfQuelt() {
+    FApplication.Guard([this] { FormDestroy(); });
+}
 
 QPlainTextEdit* TfQuelt::MemoOutput() const {
     return FUi->MemoOutput;
@@ -89,7 +92,57 @@ void TfQuelt::ApplyDesignFonts() {
 
 void TfQuelt::FormCreate() {
     FSession.FormCreate();
-    // The notification-area icon's set-up follows here.
+    if (FClosed)
+        return;
+    FAppIcon = QIcon(QStringLiteral(":/MAINICON"));
+    FIconData.hWnd = this;
+    FIconData.uID = 4000;
+    FIconData.uFlags = NotifyIcon::NIF_MESSAGE | NotifyIcon::NIF_ICON | NotifyIcon::NIF_TIP;
+    FIconData.uCallbackMessage = WM_TRAYICON;
+    FIconData.hIcon = FAppIcon;
+    qstrncpy(FIconData.szTip, "Quelt client", sizeof FIconData.szTip);
+    FApplicationWindow.OnMinimize = [this] { FApplication.Guard([this] { AppMinimize(); }); };
+}
+
+// The first activation of the run: from now on the icon stands in for the taskbar button.
+// Without a notification area the button stays, or a minimized window could not come back.
+void TfQuelt::FormActivate() {
+    FNotifyArea.Add(FIconData);
+    if (FNotifyArea.Shown(FIconData) && FApplicationWindow.Visible())
+        FApplicationWindow.Hide();
+}
+
+void TfQuelt::AppMinimize() {
+    FNotifyArea.Add(FIconData);
+    if (!FNotifyArea.Shown(FIconData)) {
+        if (!isVisible())
+            showMinimized(); // started minimized: iconic on the taskbar instead
+        return;
+    }
+    hide();
+    if (FApplicationWindow.Visible())
+        FApplicationWindow.Hide();
+}
+
+void TfQuelt::TrayIconNotify(std::uint32_t, std::uint32_t lParam) {
+    if (lParam != NotifyIcon::WM_LBUTTONUP && lParam != NotifyIcon::WM_LBUTTONDBLCLK)
+        return;
+    FApplicationWindow.Restore();
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    FApplicationWindow.BringToForeground();
+    // Bringing the window to the foreground is its activation; the window manager's word on it
+    // comes later, after the icon is gone.
+    if (!FActivated) {
+        FActivated = true;
+        FormActivate();
+    }
+    FNotifyArea.Delete(FIconData);
+}
+
+void TfQuelt::FormDestroy() {
+    FNotifyArea.Delete(FIconData);
 }
 
 void TfQuelt::FormShow() {
@@ -138,9 +191,20 @@ void TfQuelt::closeEvent(QCloseEvent* event) {
     event->accept();
     FClosed = true;
     FTimer1.stop();
+    emit Finished();
 }
 
 bool TfQuelt::event(QEvent* event) {
+    if (event->type() == TNotifyIconEvent::EventType()) {
+        const auto* notify = static_cast<TNotifyIconEvent*>(event);
+        if (notify->Message == WM_TRAYICON)
+            FApplication.Guard([&] { TrayIconNotify(notify->WParam, notify->LParam); });
+        return true;
+    }
+    if (event->type() == QEvent::WindowActivate && !FActivated && !FClosed) {
+        FActivated = true;
+        FApplication.Guard([this] { FormActivate(); });
+    }
     const bool handled = QMainWindow::event(event);
     if (!FOuterSizeKept && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
         KeepOuterSize();

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "ISessionHost.h"
+#include "UApplicationWindow.h"
+#include "UNotifyIcon.h"
 #include "UServerSession.h"
 #include "UTCPClient.h"
 
@@ -24,9 +26,14 @@ class TfQuelt : public QMainWindow, private ISessionHost {
     Q_OBJECT
 
 public:
+    // The callback message of the notification-area icon.
+    static constexpr std::uint32_t WM_TRAYICON = NotifyIcon::WM_USER + 4000;
+
     // Builds the window from its design and runs FormCreate, which connects to host:port. When
     // the connect fails the window is closed again before it was ever shown (see Closed()).
-    TfQuelt(TApplication& application, ITimeSource& time, const std::string& host, int port);
+    // icons: the notification area to use (the desktop's own by default).
+    TfQuelt(TApplication& application, ITimeSource& time, const std::string& host, int port,
+            TNotifyArea::ViewFactory icons = TNotifyArea::DesktopFactory());
     ~TfQuelt() override;
 
     // True once the window has closed; after a failed start-up, the program ends at once.
@@ -38,6 +45,12 @@ public:
     QAction* Quit1() const;
     QTimer& Timer1() { return FTimer1; }
     TTCPClient& TCPClient() { return FTCPClient; }
+    TApplicationWindow& ApplicationWindow() { return FApplicationWindow; }
+    TNotifyArea& NotifyArea() { return FNotifyArea; }
+    const TNotifyIconData& IconData() const { return FIconData; }
+
+    // Start-up with the minimized show command: the application minimizes instead of showing.
+    void StartMinimized() { FApplicationWindow.Minimize(); }
 
     // The handlers, in the order of the event table.
     void FormCreate();
@@ -47,6 +60,14 @@ public:
     void Quit1Click();
     // Returns true when the key was swallowed.
     bool EditInputKeyPress(char key);
+    void FormActivate();
+    void AppMinimize();
+    void TrayIconNotify(std::uint32_t wParam, std::uint32_t lParam);
+    void FormDestroy();
+
+signals:
+    // The window has closed: the program ends.
+    void Finished();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -77,6 +98,11 @@ private:
     TTCPClient FTCPClient;
     QTimer FTimer1;
     TServerSession FSession;
+    TNotifyArea FNotifyArea;
+    TApplicationWindow FApplicationWindow;
+    TNotifyIconData FIconData;
+    QIcon FAppIcon;
+    bool FActivated = false;
     bool FClosed = false;
     bool FOuterSizeKept = false;
 };

@@ -1,0 +1,68 @@
+#include "UApplicationWindow.h"
+
+#include "UX11.h"
+
+#include <QEvent>
+#include <QWidget>
+#include <QWindow>
+
+TApplicationWindow::TApplicationWindow(QWidget& mainWindow) : FMain(mainWindow) {
+    FMain.installEventFilter(this);
+    FMain.winId(); // the native window must exist for its taskbar state to be set
+    if (QWindow* window = FMain.windowHandle())
+        window->installEventFilter(this);
+}
+
+void TApplicationWindow::Hide() {
+    FVisible = false;
+    Apply();
+}
+
+void TApplicationWindow::Restore() {
+    if (!FMinimized)
+        return;
+    FMinimized = false;
+    FVisible = true;
+    Apply(); // while the window is still hidden, so that it is mapped with its button
+    if (!FMain.isVisible() || FMain.isMinimized())
+        FMain.showNormal();
+}
+
+void TApplicationWindow::Minimize() {
+    if (FMinimized)
+        return;
+    FMinimized = true;
+    if (OnMinimize)
+        OnMinimize();
+}
+
+void TApplicationWindow::BringToForeground() {
+    FMain.raise();
+    FMain.activateWindow();
+}
+
+// A hidden window's state is its property, read when it is mapped; a shown one's belongs to the
+// window manager, which is asked instead. The expose after each map checks it arrived.
+void TApplicationWindow::Apply() {
+    if (!X11::Available())
+        return;
+    X11::SetSkipTaskbar(static_cast<X11::Window>(FMain.winId()), !FVisible, FMain.isVisible());
+}
+
+bool TApplicationWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &FMain && event->type() == QEvent::WindowStateChange) {
+        if (FMain.isMinimized())
+            Minimize();
+        else if (FMinimized && FMain.isVisible()) {
+            // Restored by other means than Restore(), e.g. from the taskbar.
+            FMinimized = false;
+            FVisible = true;
+            Apply();
+        }
+    } else if (watched == FMain.windowHandle() && event->type() == QEvent::Expose &&
+               FMain.isVisible() && X11::Available() &&
+               X11::SkipsTaskbar(static_cast<X11::Window>(FMain.winId())) == FVisible) {
+        Apply();
+    }
+    return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+
+class QWidget;
+
+// What carries the program's taskbar button, and the application's minimized state. On X11 the
+// taskbar button is the main window's own: "hidden" means _NET_WM_STATE_SKIP_TASKBAR is set.
+// Elsewhere the button cannot be hidden, and the application window always counts as visible.
+class TApplicationWindow : public QObject {
+public:
+    explicit TApplicationWindow(QWidget& mainWindow);
+
+    // The minimize notification: runs at the end of every minimize of the application (the
+    // main window's title bar, the window manager, Minimize()), but not while it is minimized.
+    std::function<void()> OnMinimize;
+
+    // True while the program has a taskbar button.
+    bool Visible() const { return FVisible; }
+    // Removes the taskbar button.
+    void Hide();
+    // When the application is minimized: brings the taskbar button back and shows a minimized
+    // or hidden main window normally again. Otherwise nothing.
+    void Restore();
+    // Minimizes the application, as a start-up with the minimized show command does.
+    void Minimize();
+    // Brings the main window to the foreground and gives it the focus.
+    void BringToForeground();
+    bool Minimized() const { return FMinimized; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Apply();
+
+    QWidget& FMain;
+    bool FVisible = true;
+    bool FMinimized = false;
+};

@@ -1,0 +1,141 @@
+#include "UX11.h"
+
+#include <QGuiApplication>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <xcb/xcb.h>
+
+namespace X11 {
+namespace {
+
+constexpr std::uint32_t SystemTrayRequestDock = 0;
+constexpr std::uint32_t XEmbedMapped = 1;
+constexpr std::uint32_t NetWmStateRemove = 0, NetWmStateAdd = 1;
+
+xcb_connection_t* Connection() {
+    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+int ScreenNumber() {
+    const char* display = std::getenv("DISPLAY");
+    const char* dot = display ? std::strrchr(display, '.') : nullptr;
+    const char* colon = display ? std::strrchr(display, ':') : nullptr;
+    return dot && colon && dot > colon ? std::atoi(dot + 1) : 0;
+}
+
+xcb_atom_t Atom(const std::string& name) {
+    xcb_connection_t* c = Connection();
+    auto cookie = xcb_intern_atom(c, 0, static_cast<std::uint16_t>(name.size()), name.c_str());
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, cookie, nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : XCB_ATOM_NONE;
+    std::free(reply);
+    return atom;
+}
+
+std::vector<xcb_atom_t> WmState(Window window) {
+    xcb_connection_t* c = Connection();
+    auto cookie = xcb_get_property(c, 0, window, Atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 1024);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
+    std::vector<xcb_atom_t> atoms;
+    if (reply && reply->format == 32) {
+        const auto* data = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+        atoms.assign(data, data + xcb_get_property_value_length(reply) / 4);
+    }
+    std::free(reply);
+    return atoms;
+}
+
+void SendClientMessage(Window to, Window about, xcb_atom_t type, std::uint32_t mask,
+                       std::uint32_t d0, std::uint32_t d1, std::uint32_t d2, std::uint32_t d3) {
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = about;
+    event.type = type;
+    event.data.data32[0] = d0;
+    event.data.data32[1] = d1;
+    event.data.data32[2] = d2;
+    event.data.data32[3] = d3;
+    xcb_send_event(Connection(), 0, to, mask, reinterpret_cast<const char*>(&event));
+}
+
+} // namespace
+
+bool Available() {
+    return Connection() != nullptr;
+}
+
+Window Root() {
+    xcb_connection_t* c = Connection();
+    if (!c)
+        return 0;
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (int n = ScreenNumber(); n > 0 && it.rem > 1; --n)
+        xcb_screen_next(&it);
+    return it.data ? it.data->root : 0;
+}
+
+Window TrayManager() {
+    xcb_connection_t* c = Connection();
+    if (!c)
+        return 0;
+    const xcb_atom_t selection = Atom("_NET_SYSTEM_TRAY_S" + std::to_string(ScreenNumber()));
+    auto* reply = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
+    const Window owner = reply ? reply->owner : 0;
+    std::free(reply);
+    return owner;
+}
+
+void RequestDock(Window manager, Window window) {
+    xcb_connection_t* c = Connection();
+    if (!c || !manager)
+        return;
+    const std::uint32_t info[2] = {0, XEmbedMapped}; // XEmbed version 0
+    const xcb_atom_t xembedInfo = Atom("_XEMBED_INFO");
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, xembedInfo, xembedInfo, 32, 2, info);
+    SendClientMessage(manager, manager, Atom("_NET_SYSTEM_TRAY_OPCODE"), XCB_EVENT_MASK_NO_EVENT,
+                      XCB_CURRENT_TIME, SystemTrayRequestDock, window, 0);
+    xcb_flush(c);
+}
+
+bool SkipsTaskbar(Window window) {
+    if (!Connection())
+        return false;
+    const std::vector<xcb_atom_t> atoms = WmState(window);
+    return std::find(atoms.begin(), atoms.end(), Atom("_NET_WM_STATE_SKIP_TASKBAR")) != atoms.end();
+}
+
+void SetSkipTaskbar(Window window, bool skip, bool managed) {
+    xcb_connection_t* c = Connection();
+    if (!c || !window)
+        return;
+    const xcb_atom_t state = Atom("_NET_WM_STATE");
+    const xcb_atom_t skipTaskbar = Atom("_NET_WM_STATE_SKIP_TASKBAR");
+    if (managed) {
+        // A managed window's state belongs to the window manager: ask it (source 1: an
+        // application).
+        SendClientMessage(Root(), window, state,
+                          XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                          skip ? NetWmStateAdd : NetWmStateRemove, skipTaskbar, 0, 1);
+    } else {
+        std::vector<xcb_atom_t> atoms = WmState(window);
+        atoms.erase(std::remove(atoms.begin(), atoms.end(), skipTaskbar), atoms.end());
+        if (skip)
+            atoms.push_back(skipTaskbar);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, state, XCB_ATOM_ATOM, 32,
+                            static_cast<std::uint32_t>(atoms.size()), atoms.data());
+    }
+    xcb_flush(c);
+}
+
+void Flush() {
+    if (xcb_connection_t* c = Connection())
+        xcb_flush(c);
+}
+
+} // namespace X11

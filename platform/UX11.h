@@ -1,0 +1,32 @@
+#pragma once
+
+// The few X11 calls the notification-area icon and the taskbar button need, on Qt's own xcb
+// connection. Everything returns quietly when the program does not run on X11.
+
+#include <cstdint>
+#include <vector>
+
+namespace X11 {
+
+using Window = std::uint32_t;
+
+// True when Qt runs on the xcb platform.
+bool Available();
+// The root window of the default screen.
+Window Root();
+
+// The XEmbed notification area's manager window (owner of _NET_SYSTEM_TRAY_S<screen>), or 0.
+Window TrayManager();
+// Marks window as an XEmbed client that wants to be mapped, and asks the tray to dock it.
+void RequestDock(Window manager, Window window);
+
+// Whether window's _NET_WM_STATE holds _NET_WM_STATE_SKIP_TASKBAR.
+bool SkipsTaskbar(Window window);
+// Sets or clears the skip-taskbar state: on the property itself (read by the window manager
+// when it maps the window) and, for a managed window, by asking the window manager.
+void SetSkipTaskbar(Window window, bool skip, bool managed);
+
+// Sends out everything queued on the connection.
+void Flush();
+
+} // namespace X11
