@@ -51,9 +51,18 @@ void TApplicationWindow::Apply() {
 
 bool TApplicationWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == &FMain && event->type() == QEvent::WindowStateChange) {
-        if (FMain.isMinimized())
-            Minimize();
-        else if (FMinimized && FMain.isVisible()) {
+        if (FMain.isMinimized() && !FMinimized) {
+            // The notification comes at the end of the minimize, once whoever minimized the
+            // window (showMinimized() among them) has finished with it.
+            FMinimized = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (FMinimized && OnMinimize)
+                        OnMinimize();
+                },
+                Qt::QueuedConnection);
+        } else if (FMinimized && FMain.isVisible()) {
             // Restored by other means than Restore(), e.g. from the taskbar.
             FMinimized = false;
             FVisible = true;

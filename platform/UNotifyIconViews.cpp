@@ -38,9 +38,12 @@ TXEmbedIconView::TXEmbedIconView(X11::Window manager, const TNotifyIconData& dat
     setMouseTracking(true);
     setToolTip(Tip(data));
     setWindowTitle(Tip(data));
-    resize(22, 22); // the tray sets the size it wants
-    X11::RequestDock(manager, static_cast<X11::Window>(winId()));
+    // The tray sets the size and place it wants. The window is mapped (out of sight) before
+    // the dock request, because a tray that embeds a window it finds unmapped may keep it
+    // hidden until the window announces itself again.
+    setGeometry(-64, -64, 22, 22);
     show();
+    X11::RequestDock(manager, static_cast<X11::Window>(winId()));
 }
 
 void TXEmbedIconView::paintEvent(QPaintEvent*) {

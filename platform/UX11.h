@@ -17,7 +17,8 @@ Window Root();
 
 // The XEmbed notification area's manager window (owner of _NET_SYSTEM_TRAY_S<screen>), or 0.
 Window TrayManager();
-// Marks window as an XEmbed client that wants to be mapped, and asks the tray to dock it.
+// Marks window as an XEmbed client that wants to be mapped (a change the tray is told of even
+// when the flag was set already), and asks the tray to dock it.
 void RequestDock(Window manager, Window window);
 
 // Whether window's _NET_WM_STATE holds _NET_WM_STATE_SKIP_TASKBAR.

@@ -24,12 +24,16 @@ int main(int argc, char** argv) {
     switch (show) {
     case TShowCommand::Maximized:
         fQuelt.showMaximized();
+        fQuelt.activateWindow();
         break;
     case TShowCommand::MinimizedNoActivate:
         fQuelt.StartMinimized();
         break;
     case TShowCommand::Normal:
+        // Shown normally, a new program's window is also the active one, whatever the window
+        // manager would otherwise decide.
         fQuelt.show();
+        fQuelt.activateWindow();
         break;
     }
     // The main window may be hidden in the notification area: only its closing ends the loop.

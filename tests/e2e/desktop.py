@@ -25,6 +25,10 @@ def wait_for(predicate, what, timeout=10.0):
         if value:
             return value
         if time.monotonic() > deadline:
+            if os.environ.get("QUELT_E2E_DEBUG"):
+                ids = windows("^Quelt")
+                print("DEBUG", what, repr([(w, run("xprop", "-id", str(w), "WM_NAME", "_NET_WM_STATE", check=False), mapped(w)) for w in ids]))
+                print("DEBUG tree", repr(run("xwininfo", "-root", "-tree", check=False)))
             raise AssertionError("timed out waiting for " + what)
         time.sleep(0.02)
 
@@ -145,3 +149,51 @@ class DesktopTest(unittest.TestCase):
         if server:
             self.server.wait_connected()
         return self.program
+
+
+def icon_window():
+    """The notification-area icon's window (its name is the tip), when it is shown."""
+    for wid in windows("^Quelt client$"):
+        if "IsViewable" in run("xwininfo", "-id", str(wid), check=False):
+            return wid
+    return None
+
+
+def center(wid):
+    info = run("xwininfo", "-id", str(wid))
+    x = int(re.search(r"Absolute upper-left X:\s+(-?\d+)", info).group(1))
+    y = int(re.search(r"Absolute upper-left Y:\s+(-?\d+)", info).group(1))
+    w = int(re.search(r"Width:\s+(\d+)", info).group(1))
+    h = int(re.search(r"Height:\s+(\d+)", info).group(1))
+    return x + w // 2, y + h // 2
+
+
+def move_to(x, y, *then):
+    """Moves the pointer (waiting until it got there, which xdotool would wait for forever when
+    it is there already), then does the rest of an xdotool command line."""
+    here = run("xdotool", "getmouselocation", "--shell")
+    if f"X={x}\n" in here and f"Y={y}\n" in here:
+        if then:
+            run("xdotool", *then)
+    else:
+        run("xdotool", "mousemove", "--sync", str(x), str(y), *then)
+
+
+def tooltip_shown():
+    """Whether one of the program's tool tips is on screen."""
+    for wid in run("xdotool", "search", "--onlyvisible", "--class", "quelt", check=False).split():
+        if "_NET_WM_WINDOW_TYPE_TOOLTIP" in run("xprop", "-id", wid, "_NET_WM_WINDOW_TYPE",
+                                                  check=False):
+            return True
+    return False
+
+
+def hover(x, y):
+    """Rests the pointer at x, y, coming from just beside it, as a hand would."""
+    move_to(x - 4, y - 4)
+    move_to(x, y)
+    run("xdotool", "mousemove_relative", "1", "0")
+
+
+def mapped(wid):
+    return "IsViewable" in run("xwininfo", "-id", str(wid), check=False)

@@ -1,0 +1,109 @@
+"""Hiding to the notification area, on a real desktop with a taskbar and a system tray (icewm)."""
+
+import time
+import unittest
+
+from desktop import (DesktopTest, center, hover, icon_window, mapped, move_to, run,
+                     screenshot, tooltip_shown, wait_for, windows, wm_state)
+
+SKIP = "_NET_WM_STATE_SKIP_TASKBAR"
+
+
+class TrayTest(DesktopTest):
+    def minimize(self, wid):
+        run("xdotool", "windowminimize", str(wid))
+        wait_for(lambda: not mapped(wid), "the window to go")
+        return wait_for(icon_window, "the icon")
+
+    def click_icon(self, *how):
+        move_to(*center(icon_window()), *how)
+
+    def assert_typing_reaches_the_server(self, text):
+        before = self.server.received()
+        run("xdotool", "type", "--delay", "10", text)
+        run("xdotool", "key", "Return")
+        wait_for(lambda: self.server.received() == before + text.encode() + b"\r\n",
+                 "the typed line on the wire")
+
+    def test_minimize_to_the_icon_and_back(self):
+        program = self.start()
+        wid = program.main_window()
+        # Right after start: the window and the icon, no taskbar button.
+        wait_for(icon_window, "the icon")
+        wait_for(lambda: SKIP in wm_state(wid), "the taskbar button to go")
+        self.assertTrue(mapped(wid))
+
+        for how in (["click", "1"], ["click", "--repeat", "2", "--delay", "80", "1"]):
+            self.minimize(wid)
+            screenshot("tray-minimized.png")
+            self.assertFalse(mapped(wid))
+
+            # A right click, a move and a press (released away from the icon) do nothing.
+            self.click_icon("click", "3")
+            self.click_icon("mousemove_relative", "1", "1")
+            x, y = center(icon_window())
+            move_to(x, y, "mousedown", "1")
+            time.sleep(0.3)
+            move_to(x, y - 200, "mouseup", "1")
+            time.sleep(0.3)
+            self.assertFalse(mapped(wid))
+            self.assertIsNotNone(icon_window())
+
+            # The ticks go on while hidden.
+            self.server.command(r"text while you were away\r\n")
+            wait_for(lambda: b"while you were away" in program.day_file(), "the line logged")
+
+            self.click_icon(*how)
+            wait_for(lambda: mapped(wid), "the window to come back")
+            wait_for(lambda: icon_window() is None, "the icon to go")
+            wait_for(lambda: SKIP not in wm_state(wid), "the taskbar button to come back")
+            self.assert_typing_reaches_the_server("look")
+            self.server.command(r"text x\r\n")  # keep the day file's last line distinct
+
+        run("xdotool", "key", "alt+f")
+        time.sleep(0.3)
+        run("xdotool", "key", "q")
+        self.assertEqual(program.wait_exit(), 0)
+        self.assertEqual(windows("^Quelt client$"), [])
+
+    def test_a_click_while_shown_only_removes_the_icon(self):
+        program = self.start()
+        wid = program.main_window()
+        wait_for(icon_window, "the icon")
+        wait_for(lambda: SKIP in wm_state(wid), "the taskbar button to go")
+        screenshot("tray-started.png")
+        self.click_icon("click", "1")
+        wait_for(lambda: icon_window() is None, "the icon to go")
+        time.sleep(0.3)
+        self.assertTrue(mapped(wid))
+        self.assertIn(SKIP, wm_state(wid))
+
+    def test_started_minimized_shows_only_the_icon(self):
+        program = self.start("-iconic")
+        wait_for(icon_window, "the icon")
+        time.sleep(0.5)
+        self.assertEqual([w for w in windows("^Quelt Client 0.1$") if mapped(w)], [])
+        # The tip: hovering over the icon shows it.
+        hover(*center(icon_window()))
+        wait_for(tooltip_shown, "the icon's tip")
+        screenshot("tray-tip.png")
+
+        self.click_icon("click", "1")
+        wid = program.main_window()
+        wait_for(lambda: mapped(wid), "the window")
+        wait_for(lambda: icon_window() is None, "the icon to go")
+        wait_for(lambda: SKIP in wm_state(wid), "no taskbar button")
+        self.assert_typing_reaches_the_server("look")
+
+    def test_ending_the_program_removes_the_icon(self):
+        program = self.start()
+        wid = program.main_window()
+        wait_for(icon_window, "the icon")
+        run("xdotool", "windowactivate", "--sync", str(wid), check=False)
+        run("xdotool", "key", "alt+F4")
+        self.assertEqual(program.wait_exit(), 0)
+        self.assertIsNone(icon_window())
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

@@ -1,0 +1,208 @@
+// The notification-icon handlers of the main window, with a notification area that records
+// its icons. The desktop's own tray is exercised end to end (tests/e2e/test_tray.py).
+
+#include "UMain.h"
+
+#include "TTestSupport.h"
+#include "UApplication.h"
+#include "UGameServer.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace NotifyIcon;
+
+struct TRecordedIcon : INotifyIconView {
+    TRecordedIcon(int& added, QString tip) : Added(added), Tip(std::move(tip)) { ++Added; }
+    ~TRecordedIcon() override { --Added; }
+    int& Added;
+    QString Tip;
+};
+
+class MainTrayTest : public ::testing::Test {
+protected:
+    TTempDir Dir;
+    TGameServer Server;
+    TTestTime Time;
+    TApplication App{QString::fromStdString(Dir.Path().string() + "/quelt")};
+    int Icons = 0; // icons shown now
+    int Adds = 0;  // successful adds so far
+    QString Tip;
+    TNotifyArea::Deliver Mouse;
+    bool TrayPresent = true;
+    std::unique_ptr<TfQuelt> Window;
+
+    void Create() {
+        Window = std::make_unique<TfQuelt>(
+            App, Time, "127.0.0.1", Server.Port(),
+            [this](const TNotifyIconData& data,
+                   TNotifyArea::Deliver deliver) -> std::unique_ptr<INotifyIconView> {
+                if (!TrayPresent)
+                    return nullptr;
+                Mouse = std::move(deliver);
+                ++Adds;
+                Tip = QString::fromLatin1(data.szTip);
+                return std::make_unique<TRecordedIcon>(Icons, Tip);
+            });
+        ASSERT_FALSE(Window->Closed());
+    }
+
+    void ShowAndActivate() {
+        Window->show();
+        Window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+    }
+
+    // A mouse message over the icon, as the tray reports it.
+    void Click(std::uint32_t message) {
+        Mouse(message);
+        QApplication::processEvents();
+    }
+
+    void TearDown() override {
+        if (Window && !Window->Closed())
+            Window->TCPClient().Disconnect();
+        Window.reset();
+    }
+};
+
+TEST_F(MainTrayTest, TheIconRecordIsFilledAtCreation) {
+    Create();
+    const TNotifyIconData& d = Window->IconData();
+    EXPECT_EQ(d.cbSize, 88u);
+    EXPECT_EQ(d.hWnd, Window.get());
+    EXPECT_EQ(d.uID, 4000u);
+    EXPECT_EQ(d.uFlags, 7u);
+    EXPECT_EQ(d.uCallbackMessage, 0x13A0u);
+    EXPECT_FALSE(d.hIcon.isNull());
+    const QImage image(QStringLiteral(":/MAINICON"));
+    EXPECT_EQ(image.size(), QSize(32, 32));
+    EXPECT_LE(image.colorCount(), 16);
+    EXPECT_GT(image.colorCount(), 0);
+    EXPECT_STREQ(d.szTip, "Quelt client");
+    EXPECT_EQ(Icons, 0); // not shown before the first activation
+}
+
+TEST_F(MainTrayTest, TheFirstActivationShowsTheIconInsteadOfTheTaskbarButton) {
+    Create();
+    ShowAndActivate();
+    EXPECT_EQ(Icons, 1);
+    EXPECT_EQ(Tip, "Quelt client");
+    EXPECT_FALSE(Window->ApplicationWindow().Visible());
+
+    // Only once per run: a later activation adds nothing after the icon went.
+    Click(WM_LBUTTONUP);
+    EXPECT_EQ(Icons, 0);
+    Window->clearFocus();
+    QApplication::setActiveWindow(nullptr);
+    ShowAndActivate();
+    EXPECT_EQ(Icons, 0);
+    EXPECT_EQ(Adds, 1);
+}
+
+TEST_F(MainTrayTest, MinimizingLeavesOnlyTheIconAndOnlyALeftClickOrDoubleClickBringsItBack) {
+    Create();
+    ShowAndActivate();
+    Window->Timer1().stop(); // the focus must come from the window being shown, not a tick
+    for (const std::uint32_t ignored :
+         {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_RBUTTONUP, WM_RBUTTONDBLCLK,
+          WM_MBUTTONDOWN, WM_MBUTTONUP, WM_MBUTTONDBLCLK, 0x0210u, 0x0400u}) {
+        for (const std::uint32_t restore : {WM_LBUTTONUP, WM_LBUTTONDBLCLK}) {
+            Window->showMinimized();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !Window->isVisible(); }));
+            EXPECT_EQ(Icons, 1);
+            EXPECT_FALSE(Window->ApplicationWindow().Visible());
+
+            Click(ignored);
+            EXPECT_FALSE(Window->isVisible()) << ignored;
+            EXPECT_EQ(Icons, 1);
+
+            Click(restore);
+            EXPECT_TRUE(Window->isVisible()) << restore;
+            EXPECT_FALSE(Window->isMinimized());
+            EXPECT_EQ(Icons, 0);
+            EXPECT_TRUE(Window->ApplicationWindow().Visible()); // the taskbar button is back
+            EXPECT_EQ(Window->focusWidget(), Window->EditInput());
+            Window->MemoOutput()->setFocus();
+        }
+    }
+}
+
+TEST_F(MainTrayTest, AClickWhileShownOnlyRemovesTheIcon) {
+    Create();
+    ShowAndActivate();
+    Click(WM_LBUTTONUP);
+    EXPECT_TRUE(Window->isVisible());
+    EXPECT_EQ(Icons, 0);
+    EXPECT_FALSE(Window->ApplicationWindow().Visible());
+}
+
+TEST_F(MainTrayTest, StartedMinimizedOnlyTheIconShowsUntilTheFirstClick) {
+    Create();
+    Window->StartMinimized();
+    QApplication::processEvents();
+    EXPECT_FALSE(Window->isVisible());
+    EXPECT_EQ(Icons, 1);
+    Click(WM_LBUTTONUP);
+    EXPECT_TRUE(Window->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Window->EditInput()->hasFocus(); }));
+    QTest::qWait(50);
+    // The first activation hid the taskbar button again, and the click removed the icon.
+    EXPECT_EQ(Icons, 0);
+    EXPECT_FALSE(Window->ApplicationWindow().Visible());
+}
+
+TEST_F(MainTrayTest, WhileHiddenTicksGoOnReceivingAndLogging) {
+    Create();
+    ShowAndActivate();
+    Window->showMinimized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Window->isVisible(); }));
+    Server.Send("while away\r\n");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return Window->MemoOutput()->toPlainText() == "09:05 while away\n"; }));
+    EXPECT_EQ(ReadFile(Dir.Path() / "quelt240615.log"), "09:05 while away\r\n");
+}
+
+TEST_F(MainTrayTest, DestroyingTheWindowRemovesTheIcon) {
+    Create();
+    ShowAndActivate();
+    ASSERT_EQ(Icons, 1);
+    Window->TCPClient().Disconnect();
+    Window.reset();
+    EXPECT_EQ(Icons, 0);
+}
+
+TEST_F(MainTrayTest, WithoutANotificationAreaMinimizingKeepsTheWindowOnTheTaskbar) {
+    TrayPresent = false;
+    Create();
+    ShowAndActivate();
+    EXPECT_TRUE(Window->ApplicationWindow().Visible());
+    Window->showMinimized();
+    QTest::qWait(50);
+    EXPECT_TRUE(Window->isVisible());
+    EXPECT_TRUE(Window->isMinimized());
+    EXPECT_TRUE(Window->ApplicationWindow().Visible());
+
+    Window->showNormal();
+    QTest::qWait(50);
+    EXPECT_FALSE(Window->ApplicationWindow().Minimized());
+}
+
+TEST_F(MainTrayTest, WithoutANotificationAreaAMinimizedStartIsIconic) {
+    TrayPresent = false;
+    Create();
+    Window->StartMinimized();
+    QApplication::processEvents();
+    EXPECT_TRUE(Window->isVisible());
+    EXPECT_TRUE(Window->isMinimized());
+}
+
+} // namespace
