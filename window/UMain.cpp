@@ -47,6 +47,9 @@ TfQuelt::TfQuelt(TApplication& application, ITimeSource& time, const std::string
     connect(Quit1(), &QAction::triggered, this,
             [this] { FApplication.Guard([this] { Quit1Click(); }); });
 
+    FFrameWatch.setInterval(20);
+    connect(&FFrameWatch, &QTimer::timeout, this, [this] { KeepOuterSize(); });
+
     FTimer1.setInterval(100);
     connect(&FTimer1, &QTimer::timeout, this,
             [this] { FApplication.Guard([this] { Timer1Timer(); }); });
@@ -172,8 +175,8 @@ bool TfQuelt::EditInputKeyPress(char key) {
 
 void TfQuelt::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    if (!FOuterSizeKept)
-        KeepOuterSize();
+    if (!FOuterSizeKept && !FFrameWatch.isActive())
+        FFrameWatch.start();
     if (!event->spontaneous())
         FApplication.Guard([this] { FormShow(); });
 }
@@ -205,23 +208,25 @@ bool TfQuelt::event(QEvent* event) {
         FActivated = true;
         FApplication.Guard([this] { FormActivate(); });
     }
-    const bool handled = QMainWindow::event(event);
-    if (!FOuterSizeKept && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
-        KeepOuterSize();
-    return handled;
+    return QMainWindow::event(event);
 }
 
-// The designed size is the outer one; the window manager's frame is only known once the window
-// is mapped, so the client size is fixed up the first time the frame shows.
+// The designed place and size are the outer ones, frame included. The window manager tells the
+// frame's size some time after the window is mapped, with no event to say so; the first show
+// watches for it for a short while and then places the window once.
 void TfQuelt::KeepOuterSize() {
-    if (!isVisible() || isMaximized() || isMinimized())
+    if (++FFrameChecks > MaxFrameChecks || isMaximized() || isMinimized() || !isVisible()) {
+        FFrameWatch.stop();
         return;
+    }
     const QRect outer = frameGeometry();
     const QRect inner = geometry();
     if (outer == inner)
         return;
+    FFrameWatch.stop();
     FOuterSizeKept = true;
     resize(OuterSize - (outer.size() - inner.size()));
+    move(Place);
 }
 
 bool TfQuelt::eventFilter(QObject* watched, QEvent* event) {

@@ -105,4 +105,7 @@ private:
     bool FActivated = false;
     bool FClosed = false;
     bool FOuterSizeKept = false;
+    QTimer FFrameWatch;
+    int FFrameChecks = 0;
+    static constexpr int MaxFrameChecks = 100;
 };

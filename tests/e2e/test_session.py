@@ -15,8 +15,9 @@ class SessionTest(DesktopTest):
         wait_for(lambda: re.fullmatch(STAMP + rb"Hello, <b>adventurer</b>\.\r\n",
                                       program.day_file()), "the greeting in the day file")
 
+        # The designed place and size are the frame's.
+        wait_for(lambda: outer_geometry(wid)[0] == (192, 156, 870, 640), "the designed place")
         outer, inner = outer_geometry(wid)
-        self.assertEqual(outer, (192, 156, 870, 640))
         self.assertNotIn("_NET_WM_STATE_MAXIMIZED", wm_state(wid))
 
         # Select the pane's text with the mouse: X's primary selection then holds what it shows.
@@ -63,16 +64,11 @@ class SessionTest(DesktopTest):
         self.assertEqual(program.wait_exit(), 0)
         self.assertEqual(windows("^Quelt Client 0.1$"), [])
 
-    def test_the_show_commands(self):
+    def test_the_maximized_show_command(self):
+        # (The minimized one hides into the notification area: see test_tray.py.)
         program = self.start("-maximized")
         wid = program.main_window()
         wait_for(lambda: "_NET_WM_STATE_MAXIMIZED_VERT" in wm_state(wid), "a maximized window")
-        program.stop()
-        self.server.stop()
-
-        program = self.start("-iconic")
-        wid = program.main_window()
-        wait_for(lambda: "_NET_WM_STATE_HIDDEN" in wm_state(wid), "a minimized window")
 
 
 if __name__ == "__main__":

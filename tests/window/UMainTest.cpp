@@ -80,8 +80,10 @@ protected:
 
 TEST_F(MainWindowTest, IsBuiltAsDesigned) {
     EXPECT_EQ(Window->windowTitle(), "Quelt Client 0.1");
-    EXPECT_EQ(Window->pos(), QPoint(192, 156));
-    EXPECT_EQ(Window->frameGeometry().size(), QSize(870, 640));
+    // Place and size are the frame's, once the frame is known.
+    EXPECT_TRUE(Until([&] { return Window->frameGeometry() == QRect(192, 156, 870, 640); }))
+        << Window->frameGeometry().x() << "," << Window->frameGeometry().y() << " "
+        << Window->frameGeometry().width() << "x" << Window->frameGeometry().height();
     const QList<QAction*> menus = Window->menuBar()->actions();
     ASSERT_EQ(menus.size(), 1);
     EXPECT_EQ(menus[0]->text(), "&File");
