@@ -10,6 +10,7 @@ packages=(
   fonts-liberation                        # metric twins of Courier New and Arial
   imagemagick                             # screenshots
   iproute2 util-linux python3 clang-format
+  clang libclang-rt-14-dev e2fsprogs      # libFuzzer and the sanitizers; chattr
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,8 +1,16 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test. Usage: scripts/test.sh
-set -euo pipefail
+# Sets up, builds and runs every test: the sanitizer build (AddressSanitizer, UBSan, LeakSanitizer)
+# and the fuzz target first, then the whole suite of the default build, whose summary ends the
+# output. Usage: scripts/test.sh
+set -uo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
-cmake --preset default
-cmake --build --preset default -j"$(nproc)"
-ctest --preset default
+scripts/setup.sh || exit 1
+jobs=$(nproc)
+for preset in asan fuzz default; do
+  cmake --preset "$preset" >/dev/null && cmake --build --preset "$preset" -j"$jobs" || exit 1
+done
+status=0
+ctest --preset asan || status=1
+ctest --preset fuzz || status=1
+ctest --preset default || status=1
+exit $status

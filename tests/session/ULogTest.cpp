@@ -175,6 +175,9 @@ TEST_F(LogTest, FailureMidChunkKeepsOnlyTheWholeLinesBeforeIt) {
 }
 
 TEST_F(LogTest, TooManyOpenFiles) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizers' own checks need free descriptors";
+#endif
     const int probe = ::open("/dev/null", O_RDONLY);
     ASSERT_GE(probe, 0);
     ::close(probe);
