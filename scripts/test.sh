@@ -10,7 +10,8 @@ for preset in asan fuzz default; do
   cmake --preset "$preset" >/dev/null && cmake --build --preset "$preset" -j"$jobs" || exit 1
 done
 status=0
-ctest --preset asan || status=1
+# The 17-minute flood runs once, in the default build.
+ctest --preset asan -LE long || status=1
 ctest --preset fuzz || status=1
 ctest --preset default || status=1
 exit $status

@@ -18,7 +18,7 @@ def run(*args, check=True):
     return subprocess.run(args, check=check, capture_output=True, text=True).stdout
 
 
-def wait_for(predicate, what, timeout=10.0):
+def wait_for(predicate, what, timeout=10.0, interval=0.02):
     deadline = time.monotonic() + timeout
     while True:
         value = predicate()
@@ -30,7 +30,7 @@ def wait_for(predicate, what, timeout=10.0):
                 print("DEBUG", what, repr([(w, run("xprop", "-id", str(w), "WM_NAME", "_NET_WM_STATE", check=False), mapped(w)) for w in ids]))
                 print("DEBUG tree", repr(run("xwininfo", "-root", "-tree", check=False)))
             raise AssertionError("timed out waiting for " + what)
-        time.sleep(0.02)
+        time.sleep(interval)
 
 
 def windows(name):
@@ -197,3 +197,29 @@ def hover(x, y):
 
 def mapped(wid):
     return "IsViewable" in run("xwininfo", "-id", str(wid), check=False)
+
+
+def error_box():
+    """The error box (captioned with the program's title, "quelt"), when one is on screen."""
+    for wid in windows("^quelt$"):
+        if mapped(wid):
+            return wid
+    return None
+
+
+def dismiss_error_box():
+    """Answers the error box that is on screen with OK, and makes sure no second one follows."""
+    box = wait_for(error_box, "the error box")
+    screenshot("error-box.png")
+    run("xdotool", "windowactivate", "--sync", str(box), check=False)
+    run("xdotool", "key", "Return")
+    wait_for(lambda: error_box() is None, "the error box to close")
+
+
+def file_lines(data):
+    """The text of each stamped line of a day file, checking every line's stamp and CR LF."""
+    assert data.endswith(b"\r\n") or not data, data[-20:]
+    lines = data.split(b"\r\n")[:-1]
+    for line in lines:
+        assert re.match(STAMP, line), line[:20]
+    return [line[6:] for line in lines]
