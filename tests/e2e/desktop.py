@@ -42,13 +42,19 @@ def wm_state(wid):
     return run("xprop", "-id", str(wid), "_NET_WM_STATE", check=False)
 
 
-def outer_geometry(wid):
-    """The window's place and size including the window manager's frame."""
+def geometry(wid):
+    """The window's place on the screen and its size, without a frame."""
     info = run("xwininfo", "-id", str(wid))
     x = int(re.search(r"Absolute upper-left X:\s+(-?\d+)", info).group(1))
     y = int(re.search(r"Absolute upper-left Y:\s+(-?\d+)", info).group(1))
     w = int(re.search(r"Width:\s+(\d+)", info).group(1))
     h = int(re.search(r"Height:\s+(\d+)", info).group(1))
+    return x, y, w, h
+
+
+def outer_geometry(wid):
+    """The window's place and size including the window manager's frame."""
+    x, y, w, h = geometry(wid)
     extents = run("xprop", "-id", str(wid), "_NET_FRAME_EXTENTS")
     left, right, top, bottom = (int(v) for v in re.findall(r"\d+", extents.split("=")[-1]))
     return (x - left, y - top, w + left + right, h + top + bottom), (x, y, w, h)
@@ -160,11 +166,7 @@ def icon_window():
 
 
 def center(wid):
-    info = run("xwininfo", "-id", str(wid))
-    x = int(re.search(r"Absolute upper-left X:\s+(-?\d+)", info).group(1))
-    y = int(re.search(r"Absolute upper-left Y:\s+(-?\d+)", info).group(1))
-    w = int(re.search(r"Width:\s+(\d+)", info).group(1))
-    h = int(re.search(r"Height:\s+(\d+)", info).group(1))
+    x, y, w, h = geometry(wid)
     return x + w // 2, y + h // 2
 
 
