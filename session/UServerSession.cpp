@@ -75,6 +75,10 @@ void TServerSession::Receive() {
 
 void TServerSession::Disconnect() {
     FClient.Disconnect();
+    ForgetPrompt();
+}
+
+void TServerSession::ForgetPrompt() {
     if (FEcho.ServerEchoes())
         FHost.SetInputMasked(false);
     FEcho.Reset();
@@ -118,7 +122,7 @@ void TServerSession::SendInputLine(bool secret, char& key) {
         FClient.WriteLn(FHost.InputText());
     } catch (...) {
         if (!FClient.Connected())
-            Disconnect(); // the failed send closed the socket: no prompt is pending any more
+            ForgetPrompt(); // the failed send closed the socket: no prompt is pending any more
         throw;
     }
     key = 0;

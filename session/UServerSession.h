@@ -48,6 +48,8 @@ private:
     void Receive();
     void SendInputLine(bool secret, char& key);
     void Disconnect();
+    // No password prompt is pending any more: the input line shows what is typed again.
+    void ForgetPrompt();
     // Logs received text with the pane; on failure keeps what was not logged for a retry.
     void LogReceived(std::string_view text);
     bool RetryUnlogged();

@@ -188,6 +188,12 @@ TEST_F(ServerSessionTest, ASendThatFailsKeepsTheLoggedLineInTheInput) {
     EXPECT_THROW(Type("look"), ESocketError);
     EXPECT_EQ(Host.Input, "look");
     EXPECT_EQ(DayFile(), "09:05 look\r\n");
+    try {
+        Type("look");
+        FAIL();
+    } catch (const EQueltError& e) {
+        EXPECT_STREQ(e.what(), "Connection Closed Gracefully.");
+    }
     // The failed send closed the socket: closing the window now closes at once.
     Host.Calls.clear();
     Host.CloseWindow();
