@@ -152,8 +152,9 @@ void TLog::Write(std::string_view text, IOutputPane* pane) {
     std::size_t whole = 0;
     while (whole < lines.size() && lines[whole].End <= written)
         ++whole;
-    if (error != 0 && written > (whole ? lines[whole - 1].End : 0) && before >= 0)
-        file.Truncate(before + static_cast<off_t>(whole ? lines[whole - 1].End : 0));
+    const std::size_t kept = whole ? lines[whole - 1].End : 0;
+    if (error != 0 && written > kept && before >= 0)
+        file.Truncate(before + static_cast<off_t>(kept));
     if (pane)
         for (std::size_t k = 0; k < whole; ++k) {
             const TLineSpan& l = lines[k];
