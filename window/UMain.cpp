@@ -40,7 +40,6 @@ TfQuelt::TfQuelt(TApplication& application, ITimeSource& time, const std::string
     FTCPClient.Host = host;
     FTCPClient.Port = port;
 
-    MemoOutput()->document()->setUndoRedoEnabled(false);
     MemoOutput()->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     EditInput()->installEventFilter(this);
     Pnl1()->installEventFilter(this);
