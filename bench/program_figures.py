@@ -6,6 +6,7 @@ Run through bench/program_figures.sh (a private desktop and network namespace)."
 
 import glob
 import os
+import random
 import statistics
 import sys
 import tempfile
@@ -72,7 +73,7 @@ def main():
         while marker not in program.day_file()[before:]:
             time.sleep(0.001)
         delays.append(time.monotonic() - sent)
-        time.sleep(0.037)  # land at different points of the tick
+        time.sleep(random.uniform(0.0, 0.1))  # land at different points of the tick
     rows.append(("server line to day file, median of 50", f"{statistics.median(delays) * 1000:.0f} ms"))
     rows.append(("server line to day file, worst of 50", f"{max(delays) * 1000:.0f} ms"))
 
