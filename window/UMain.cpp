@@ -211,8 +211,9 @@ bool TfQuelt::event(QEvent* event) {
 }
 
 // The designed place and size are the outer ones, frame included. The window manager tells the
-// frame's size some time after the window is mapped, with no event to say so; the first show
-// watches for it for a short while and then places the window once.
+// frame's size some time after the window is mapped, with no event to say so, and on a busy
+// machine it may settle in more than one step; the first show watches for a few seconds until
+// the frame stands where it was designed to, correcting it a few times at most.
 void TfQuelt::KeepOuterSize() {
     if (++FFrameChecks > MaxFrameChecks || isMaximized() || isMinimized() || !isVisible()) {
         FFrameWatch.stop();
@@ -221,9 +222,13 @@ void TfQuelt::KeepOuterSize() {
     const QRect outer = frameGeometry();
     const QRect inner = geometry();
     if (outer == inner)
+        return; // no frame known yet
+    if (outer == QRect(Place, OuterSize) || FFrameCorrections == MaxFrameCorrections) {
+        FFrameWatch.stop();
+        FOuterSizeKept = true;
         return;
-    FFrameWatch.stop();
-    FOuterSizeKept = true;
+    }
+    ++FFrameCorrections;
     resize(OuterSize - (outer.size() - inner.size()));
     move(Place);
 }

@@ -107,5 +107,7 @@ private:
     bool FOuterSizeKept = false;
     QTimer FFrameWatch;
     int FFrameChecks = 0;
-    static constexpr int MaxFrameChecks = 100;
+    int FFrameCorrections = 0;
+    static constexpr int MaxFrameChecks = 250; // 5 s at 20 ms
+    static constexpr int MaxFrameCorrections = 3;
 };
