@@ -133,9 +133,4 @@ void SetSkipTaskbar(Window window, bool skip, bool managed) {
     xcb_flush(c);
 }
 
-void Flush() {
-    if (xcb_connection_t* c = Connection())
-        xcb_flush(c);
-}
-
 } // namespace X11

@@ -27,7 +27,4 @@ bool SkipsTaskbar(Window window);
 // when it maps the window) and, for a managed window, by asking the window manager.
 void SetSkipTaskbar(Window window, bool skip, bool managed);
 
-// Sends out everything queued on the connection.
-void Flush();
-
 } // namespace X11
