@@ -76,19 +76,30 @@ class GameServer:
         self.process = subprocess.Popen(
             [os.path.join(BUILD, "tools/quelt-gameserver"), "--port", str(port), "--record",
              self.wire, *mode], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
-        assert self.process.stdout.readline().startswith("listening")
+        self.read_until("listening", "to listen")
 
-    def command(self, line):
-        self.process.stdin.write(line + "\n")
-        self.process.stdin.flush()
-        while not self.process.stdout.readline().startswith("ok"):
-            pass
-
-    def wait_connected(self):
+    def read_until(self, prefix, what):
+        """Reads the server's report lines up to one that starts with prefix; fails the test with
+        the reason when the server ends first, instead of reading an empty pipe for ever."""
         while True:
             line = self.process.stdout.readline()
-            if not line or line.startswith("connected"):
-                return
+            if line.startswith(prefix):
+                return line
+            if not line:
+                code = self.process.wait(5)
+                raise AssertionError(f"the fixture server ended (exit code {code}) before it "
+                                     f"reported {what}")
+
+    def command(self, line):
+        try:
+            self.process.stdin.write(line + "\n")
+            self.process.stdin.flush()
+        except BrokenPipeError:
+            raise AssertionError(f"the fixture server ended before the command {line!r}")
+        self.read_until("ok", f"the command {line!r} done")
+
+    def wait_connected(self):
+        self.read_until("connected", "a connection")
 
     def received(self):
         try:
@@ -100,7 +111,10 @@ class GameServer:
     def stop(self):
         self.process.kill()
         self.process.wait()
-        self.process.stdin.close()
+        try:
+            self.process.stdin.close()
+        except BrokenPipeError:
+            pass  # a command the dead server never read
         self.process.stdout.close()
 
 
@@ -195,6 +209,20 @@ def hover(x, y):
     move_to(x - 4, y - 4)
     move_to(x, y)
     run("xdotool", "mousemove_relative", "1", "0")
+
+
+def open_file_menu():
+    """Opens the File menu from the keyboard and waits until its popup is on screen."""
+    run("xdotool", "key", "alt+f")
+    wait_for(menu_shown, "the File menu")
+
+
+def menu_shown():
+    for wid in run("xdotool", "search", "--onlyvisible", "--class", "quelt", check=False).split():
+        kind = run("xprop", "-id", wid, "_NET_WM_WINDOW_TYPE", check=False)
+        if "_MENU" in kind:
+            return True
+    return False
 
 
 def mapped(wid):

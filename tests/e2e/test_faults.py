@@ -9,7 +9,7 @@ import time
 import unittest
 
 from desktop import (DesktopTest, GameServer, Program, dismiss_error_box, error_box, file_lines,
-                     mapped, run, wait_for, windows)
+                     mapped, open_file_menu, run, wait_for, windows)
 
 
 def without_breaks(data):
@@ -19,8 +19,7 @@ def without_breaks(data):
 class FaultTest(DesktopTest):
     def quit(self, program):
         run("xdotool", "windowactivate", "--sync", str(program.main_window()), check=False)
-        run("xdotool", "key", "alt+f")
-        time.sleep(0.3)
+        open_file_menu()
         run("xdotool", "key", "q")
         self.assertEqual(program.wait_exit(), 0)
 
@@ -51,7 +50,7 @@ class FaultTest(DesktopTest):
         burst = b"".join(b"burst line %04d\r\n" % i for i in range(2000))
         self.server.command("send " + burst.hex())
         self.server.command("wait-sent")
-        time.sleep(0.35)
+        wait_for(program.day_file, "the burst's first lines in the day file")
         self.server.command("reset")
         dismiss_error_box()  # "Socket Error # 104 ... Connection reset by peer."
         self.assert_no_second_box()

@@ -6,7 +6,7 @@ import random
 import time
 import unittest
 
-from desktop import DesktopTest, file_lines, run, wait_for
+from desktop import DesktopTest, file_lines, open_file_menu, run, wait_for
 
 SIZE = int(os.environ.get("QUELT_FLOOD_BYTES", 10 * 1000 * 1000))
 
@@ -38,8 +38,7 @@ class FloodTest(DesktopTest):
         wait_for(drained, "all of it in the day file", timeout=3600, interval=2.0)
         elapsed = time.monotonic() - start
         print(f"\n{SIZE} bytes drained in {elapsed:.0f} s: {SIZE / elapsed / 1024:.1f} KiB/s")
-        run("xdotool", "key", "alt+f")
-        time.sleep(0.3)
+        open_file_menu()
         run("xdotool", "key", "q")
         self.assertEqual(program.wait_exit(), 0)
 

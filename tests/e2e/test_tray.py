@@ -3,8 +3,8 @@
 import time
 import unittest
 
-from desktop import (DesktopTest, center, hover, icon_window, mapped, move_to, run,
-                     screenshot, tooltip_shown, wait_for, windows, wm_state)
+from desktop import (DesktopTest, center, hover, icon_window, mapped, move_to, open_file_menu,
+                     run, screenshot, tooltip_shown, wait_for, windows, wm_state)
 
 SKIP = "_NET_WM_STATE_SKIP_TASKBAR"
 
@@ -60,8 +60,7 @@ class TrayTest(DesktopTest):
             self.assert_typing_reaches_the_server("look")
             self.server.command(r"text x\r\n")  # keep the day file's last line distinct
 
-        run("xdotool", "key", "alt+f")
-        time.sleep(0.3)
+        open_file_menu()
         run("xdotool", "key", "q")
         self.assertEqual(program.wait_exit(), 0)
         self.assertEqual(windows("^Quelt client$"), [])

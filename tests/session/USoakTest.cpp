@@ -83,8 +83,9 @@ TEST(SoakTest, ThousandsOfLogWritesLeaveDescriptorsAndMemoryFlat) {
     for (int i = 0; i < 5000; ++i)
         log.Write(chunk, &pane);
     EXPECT_EQ(OpenDescriptors(), descriptors);
-    if (MemoryIsMeasurable)
+    if (MemoryIsMeasurable) {
         EXPECT_LT(ResidentKiB() - memory, 512);
+    }
     EXPECT_EQ(std::filesystem::file_size(dir.Path() / "quelt240615.log"),
               5200u * (1024u - 12u * 2u + 13u * 8u)); // 13 lines a chunk, 12 of them whole
 }
@@ -119,8 +120,9 @@ TEST(SoakTest, HundredsOfSessionsLeaveDescriptorsAndMemoryFlat) {
     for (int i = 0; i < 300; ++i)
         cycle();
     EXPECT_EQ(OpenDescriptors(), descriptors);
-    if (MemoryIsMeasurable)
+    if (MemoryIsMeasurable) {
         EXPECT_LT(ResidentKiB() - memory, 512);
+    }
     EXPECT_EQ(server.Connections(), 320);
     EXPECT_EQ(host.Pane.Lines, 320);
 }
