@@ -1,0 +1,273 @@
+#include "UMemoLayout.h"
+
+#include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QPainter>
+#include <QTextOption>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+TMonoGlyphs::TMonoGlyphs(const QFont& font) : FFont(QRawFont::fromFont(font)) {
+    if (!FFont.isValid() || !QFontInfo(font).fixedPitch())
+        return;
+    const QList<quint32> space = FFont.glyphIndexesForString(QStringLiteral(" "));
+    if (space.isEmpty() || space[0] == 0)
+        return;
+    FAdvance = FFont.advancesForGlyphIndexes(space)[0].x();
+    for (int c = 0x20; c < 0x100; ++c) {
+        if (c >= 0x7f && c < 0xa0)
+            continue; // DEL and the C1 controls
+        const QList<quint32> glyph = FFont.glyphIndexesForString(QString(QChar(c)));
+        if (glyph.size() != 1 || glyph[0] == 0)
+            continue;
+        if (std::abs(FFont.advancesForGlyphIndexes(glyph)[0].x() - FAdvance) < 0.01)
+            FGlyphs[c] = glyph[0];
+    }
+    if (std::abs(FAdvance - std::round(FAdvance)) < 0.01)
+        FCell = int(std::round(FAdvance));
+}
+
+const TMonoGlyphs::TCells& TMonoGlyphs::CellsFor(const QColor& text, const QColor& back,
+                                                 int rowHeight) const {
+    // Two pairs in use at once (the text's and the selection's): a pair keeps its slot, and a
+    // new pair takes the slot not used last.
+    const auto holds = [&](const TCells& c) {
+        return !c.Image.isNull() && c.Text == text.rgb() && c.Back == back.rgb();
+    };
+    FLastCells = holds(FCells[0]) ? 0 : holds(FCells[1]) ? 1 : 1 - FLastCells;
+    TCells& cells = FCells[std::size_t(FLastCells)];
+    if (!cells.Image.isNull() && cells.Text == text.rgb() && cells.Back == back.rgb() &&
+        cells.Image.height() == rowHeight)
+        return cells;
+    cells.Text = text.rgb();
+    cells.Back = back.rgb();
+    cells.Image = QImage(FCell * 256, rowHeight, QImage::Format_RGB32);
+    cells.Image.fill(back);
+    QPainter painter(&cells.Image);
+    painter.setPen(text);
+    for (int c = 0; c < 256; ++c) {
+        if (FGlyphs[c] == 0)
+            continue;
+        painter.setClipRect(c * FCell, 0, FCell, rowHeight);
+        const char byte = char(c);
+        DrawGlyphs(painter, QPointF(c * FCell, 0), std::string_view(&byte, 1));
+    }
+    return cells;
+}
+
+void TMonoGlyphs::DrawGlyphs(QPainter& painter, QPointF at, std::string_view text) const {
+    if (text.empty())
+        return;
+    QList<quint32> glyphs(qsizetype(text.size()));
+    QList<QPointF> positions(qsizetype(text.size()));
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        glyphs[qsizetype(i)] = FGlyphs[static_cast<unsigned char>(text[i])];
+        positions[qsizetype(i)] = QPointF(qreal(i) * FAdvance, Ascent());
+    }
+    QGlyphRun run;
+    run.setRawFont(FFont);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    painter.drawGlyphRun(at, run);
+}
+
+void TMonoGlyphs::DrawRow(QPainter& painter, QPointF at, std::string_view text, int rowHeight,
+                          const QPalette& palette, int from, int to, int width) const {
+    const QColor textColor = palette.text().color(), back = palette.base().color();
+    const QColor selText = palette.highlightedText().color(), selBack = palette.highlight().color();
+    const bool cells = FCell > 0 && painter.device()->devicePixelRatio() == 1.0 &&
+                       back.alpha() == 255 && selBack.alpha() == 255;
+    if (!cells) {
+        painter.fillRect(QRectF(at, QSizeF(width, rowHeight)), back);
+        painter.setPen(textColor);
+        DrawGlyphs(painter, at, text.substr(0, std::size_t(from)));
+        DrawGlyphs(painter, at + QPointF(to * FAdvance, 0), text.substr(std::size_t(to)));
+        if (from < to) {
+            const QPointF left = at + QPointF(from * FAdvance, 0);
+            painter.fillRect(QRectF(left, QSizeF((to - from) * FAdvance, rowHeight)), selBack);
+            painter.setPen(selText);
+            DrawGlyphs(painter, left, text.substr(std::size_t(from), std::size_t(to - from)));
+        }
+        return;
+    }
+    const TCells& plain = CellsFor(textColor, back, rowHeight);
+    const TCells& selected = from < to ? CellsFor(selText, selBack, rowHeight) : plain;
+    if (width <= 0)
+        return;
+    // Only the cells that fit: spaces that hang past the width are not drawn.
+    const std::size_t shown = std::min(text.size(), std::size_t(width / FCell));
+    const int cellsWidth = int(shown) * FCell;
+    if (cellsWidth < width) // a fill writes the empty rest without reading anything
+        painter.fillRect(QRectF(at + QPointF(cellsWidth, 0), QSizeF(width - cellsWidth, rowHeight)),
+                         back);
+    if (shown == 0)
+        return;
+    if (FRow.width() < cellsWidth || FRow.height() != rowHeight)
+        FRow = QImage(std::max(cellsWidth, FRow.width()), rowHeight, QImage::Format_RGB32);
+    const int cell = FCell;
+    for (int y = 0; y < rowHeight; ++y) {
+        auto* out = reinterpret_cast<QRgb*>(FRow.scanLine(y));
+        const auto* plainLine = reinterpret_cast<const QRgb*>(plain.Image.constScanLine(y));
+        const auto* selectedLine = reinterpret_cast<const QRgb*>(selected.Image.constScanLine(y));
+        for (std::size_t i = 0; i < shown; ++i, out += cell) {
+            const int c = static_cast<unsigned char>(text[i]);
+            const bool isSelected = int(i) >= from && int(i) < to;
+            const QRgb* in = (isSelected ? selectedLine : plainLine) + c * cell;
+            for (int x = 0; x < cell; ++x) // a few pixels: cheaper than a call to memcpy
+                out[x] = in[x];
+        }
+    }
+    painter.drawImage(at, FRow, QRect(0, 0, cellsWidth, rowHeight));
+}
+
+bool TMonoGlyphs::Covers(std::string_view line) const {
+    if (FAdvance <= 0)
+        return false;
+    return std::all_of(line.begin(), line.end(),
+                       [this](char c) { return FGlyphs[static_cast<unsigned char>(c)] != 0; });
+}
+
+namespace {
+
+bool IsSpace(char c) {
+    return c == ' ';
+}
+
+bool IsAlnum(char c) {
+    return QChar::fromLatin1(c).isLetterOrNumber();
+}
+
+// Where a row starting at start ends when at most columns fit: after the spaces that overflow
+// (they hang), else after the last space or inner hyphen that fits, else anywhere.
+int RowEnd(std::string_view text, int start, int columns) {
+    const int n = int(text.size());
+    int fit = start + columns;
+    int trimmed = n;
+    while (trimmed > start && IsSpace(text[trimmed - 1]))
+        --trimmed;
+    if (trimmed <= fit)
+        return n;
+    if (IsSpace(text[fit])) {
+        while (fit < n && IsSpace(text[fit]))
+            ++fit;
+        return fit;
+    }
+    for (int b = fit; b > start; --b) {
+        const char before = text[b - 1];
+        if (IsSpace(before) ||
+            (before == '-' && b - 2 >= start && IsAlnum(text[b - 2]) && IsAlnum(text[b])))
+            return b;
+    }
+    return fit;
+}
+
+} // namespace
+
+TLineLayout::TLineLayout(std::string_view line, const QFont& font, const TMonoGlyphs* mono,
+                         qreal width, int rowHeight)
+    : FRowHeight(rowHeight) {
+    if (mono && mono->Covers(line)) {
+        FMono = mono;
+        FText.assign(line);
+        const int columns = std::max(1, int(std::floor(width / mono->Advance())));
+        FStarts.push_back(0);
+        for (int end = RowEnd(FText, 0, columns); end < int(FText.size());
+             end = RowEnd(FText, end, columns))
+            FStarts.push_back(end);
+        return;
+    }
+    FLayout = std::make_unique<QTextLayout>(
+        QString::fromLatin1(line.data(), qsizetype(line.size())), font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    FLayout->setTextOption(option);
+    FLayout->setCacheEnabled(true);
+    FLayout->beginLayout();
+    for (int row = 0;; ++row) {
+        QTextLine text = FLayout->createLine();
+        if (!text.isValid())
+            break;
+        text.setLineWidth(width);
+        text.setPosition(QPointF(0, row * rowHeight));
+    }
+    FLayout->endLayout();
+}
+
+int TLineLayout::Rows() const {
+    return FMono ? int(FStarts.size()) : std::max(1, FLayout->lineCount());
+}
+
+int TLineLayout::RowOf(int column) const {
+    if (FMono)
+        return int(std::upper_bound(FStarts.begin(), FStarts.end(), column) - FStarts.begin()) - 1;
+    const QTextLine line = FLayout->lineForTextPosition(column);
+    return line.isValid() ? line.lineNumber() : Rows() - 1;
+}
+
+int TLineLayout::RowStart(int row) const {
+    if (FMono)
+        return FStarts[row];
+    const QTextLine line = FLayout->lineAt(row);
+    return line.isValid() ? line.textStart() : 0;
+}
+
+int TLineLayout::RowLength(int row) const {
+    if (FMono)
+        return (row + 1 < int(FStarts.size()) ? FStarts[row + 1] : int(FText.size())) -
+               FStarts[row];
+    const QTextLine line = FLayout->lineAt(row);
+    return line.isValid() ? line.textLength() : 0;
+}
+
+qreal TLineLayout::X(int column) const {
+    if (FMono)
+        return (column - FStarts[RowOf(column)]) * FMono->Advance();
+    const QTextLine line = FLayout->lineForTextPosition(column);
+    return line.isValid() ? line.cursorToX(column) : 0;
+}
+
+int TLineLayout::ColumnAt(int row, qreal x) const {
+    if (FMono)
+        return RowStart(row) +
+               std::clamp(int(std::lround(x / FMono->Advance())), 0, RowLength(row));
+    const QTextLine line = FLayout->lineAt(row);
+    return line.isValid() ? line.xToCursor(x) : 0;
+}
+
+void TLineLayout::Draw(QPainter& painter, QPointF origin, int width, const QPalette& palette,
+                       int from, int to, int caret) const {
+    if (!FMono) {
+        painter.fillRect(QRectF(origin, QSizeF(width, Rows() * FRowHeight)), palette.base());
+        QList<QTextLayout::FormatRange> selections;
+        if (from < to) {
+            QTextLayout::FormatRange range;
+            range.start = from;
+            range.length = to - from;
+            range.format.setBackground(palette.highlight());
+            range.format.setForeground(palette.highlightedText());
+            selections.append(range);
+        }
+        FLayout->draw(&painter, origin, selections, painter.clipBoundingRect());
+        if (caret >= 0)
+            FLayout->drawCursor(&painter, origin, caret);
+        return;
+    }
+    const qreal advance = FMono->Advance();
+    const QRectF clip = painter.clipBoundingRect();
+    for (int row = 0; row < Rows(); ++row) {
+        const QPointF at(origin.x(), origin.y() + row * FRowHeight);
+        if (!clip.isNull() && (at.y() > clip.bottom() || at.y() + FRowHeight < clip.top()))
+            continue;
+        const int begin = RowStart(row), end = begin + RowLength(row);
+        const int selBegin = std::clamp(from, begin, end), selEnd = std::clamp(to, begin, end);
+        FMono->DrawRow(painter, at,
+                       std::string_view(FText).substr(std::size_t(begin), std::size_t(end - begin)),
+                       FRowHeight, palette, selBegin - begin, selEnd - begin, width);
+        if (caret >= begin && (caret < end || (caret == end && row == Rows() - 1)))
+            painter.fillRect(
+                QRectF(at + QPointF((caret - begin) * advance, 0), QSizeF(1, FRowHeight)),
+                palette.text());
+    }
+}

@@ -1,0 +1,267 @@
+#include "UMemo.h"
+
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+QFont PaneFont() {
+    QFont font;
+    font.setFamilies({QStringLiteral("Courier New"), QStringLiteral("Liberation Mono")});
+    font.setPixelSize(15);
+    font.setStyleHint(QFont::TypeWriter);
+    return font;
+}
+
+class MemoTest : public ::testing::Test {
+protected:
+    QWidget Window;
+    TMemo* Memo = new TMemo(&Window);
+    QWidget* Other = new QWidget(&Window); // somewhere else for the focus to be
+    int Columns = 0;
+
+    void SetUp() override {
+        auto* layout = new QVBoxLayout(&Window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(Memo);
+        layout->addWidget(Other);
+        Other->setFocusPolicy(Qt::StrongFocus);
+        Other->setFixedHeight(10);
+        Memo->setFont(PaneFont());
+        Memo->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+        SetColumns(40);
+        Window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window));
+        Window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Window)); // for the memo's focus to count
+    }
+
+    // Sizes the memo so that exactly columns characters fit on a row.
+    void SetColumns(int columns) {
+        Columns = columns;
+        const int advance = QFontMetrics(Memo->font()).horizontalAdvance(u'x');
+        const int frame = Memo->frameWidth();
+        Window.resize(columns * advance + 2 * (TMemo::Margin + frame) + advance / 2, 300);
+        QApplication::processEvents();
+    }
+
+    void Append(const std::string& line) { Memo->AppendLine(line); }
+
+    // The row (from the top of the view) where position's character is shown, or -1.
+    int RowShown(qint64 position) const {
+        const QRect r = Memo->CharacterRect(position);
+        return r.isEmpty() ? -1
+                           : (r.top() - Memo->contentsRect().top() - TMemo::Margin) /
+                                 QFontMetrics(Memo->font()).height();
+    }
+};
+
+TEST_F(MemoTest, LongLinesWrapAtAWordBoundaryOrAnywhereInAWordWiderThanTheRow) {
+    const std::string full(Columns, 'x');
+    const struct {
+        const char* Name;
+        std::string Line;
+        int Rows;
+        std::size_t SecondRowStart; // where the second row starts, when there is one
+    } cases[] = {
+        {"short", "look", 1, 0},
+        {"exactly the width", full, 1, 0},
+        {"one over, no space", full + "y", 2, std::size_t(Columns)},
+        {"at the last space that fits", "aaaa " + std::string(Columns - 3, 'b'), 2, 5},
+        {"spaces past the width hang", full + "   z", 2, std::size_t(Columns) + 3},
+        {"a word wider than the row", "ab " + std::string(2 * Columns, 'w'), 3, 3},
+        {"control bytes and a tab", std::string("tab\there\x01\x1b[0m"), 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Append(c.Line);
+        const int line = int(Memo->Lines().LineCount()) - 1;
+        EXPECT_EQ(Memo->RowsOf(line), c.Rows);
+        const qint64 start = qint64(Memo->Lines().LineStart(std::size_t(line)));
+        if (c.Rows > 1) {
+            const int first = RowShown(start);
+            EXPECT_EQ(RowShown(start + qint64(c.SecondRowStart) - 1), first);
+            EXPECT_EQ(RowShown(start + qint64(c.SecondRowStart)), first + 1);
+        }
+        EXPECT_EQ(Memo->TextRange(start, start + qint64(c.Line.size())),
+                  QString::fromLatin1(c.Line.data(), qsizetype(c.Line.size())));
+    }
+}
+
+TEST_F(MemoTest, AResizeRewrapsAndKeepsTheEndInViewOnlyWhenItWasInView) {
+    for (int i = 0; i < 60; ++i)
+        Append("line " + std::to_string(i) + " " + std::string(std::size_t(Columns), 'x'));
+    QApplication::processEvents();
+    ASSERT_TRUE(Memo->AtEnd());
+    ASSERT_EQ(Memo->RowsOf(59), 2);
+    SetColumns(20);
+    EXPECT_EQ(Memo->RowsOf(59), 3);
+    EXPECT_TRUE(Memo->AtEnd());
+    EXPECT_EQ(RowShown(Memo->Length() - 1) >= 0, true);
+
+    Memo->ScrollRows(-30);
+    const int top = Memo->TopLine();
+    EXPECT_FALSE(Memo->AtEnd());
+    SetColumns(40);
+    EXPECT_FALSE(Memo->AtEnd());
+    EXPECT_EQ(Memo->TopLine(), top);
+}
+
+TEST_F(MemoTest, AnAppendCancelsTheSelectionAndBringsTheEndBack) {
+    for (int i = 0; i < 100; ++i)
+        Append("line " + std::to_string(i));
+    Memo->Select(0, 5);
+    ASSERT_EQ(Memo->TopLine(), 0); // the selection's caret was brought into view
+    Append("news");
+    EXPECT_FALSE(Memo->HasSelection());
+    EXPECT_EQ(Memo->Caret(), Memo->Length());
+    EXPECT_TRUE(Memo->AtEnd());
+    EXPECT_GT(Memo->TopLine(), 0);
+}
+
+TEST_F(MemoTest, SelectAllAndCopyGiveTheLatin1Text) {
+    Append("caf\xe9 \xff <b>not markup</b>");
+    Append("second");
+    Memo->setFocus();
+    QTest::keyClick(Memo, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(Memo->SelectedText(),
+              QString::fromLatin1("caf\xe9 \xff <b>not markup</b>\nsecond\n"));
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(Memo, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), Memo->SelectedText());
+}
+
+TEST_F(MemoTest, TheMouseSelectsARangeAWordOrALine) {
+    Append("north and south");
+    Append("east");
+    const auto centre = [&](qint64 position) { return Memo->CharacterRect(position).center(); };
+    QTest::mousePress(Memo, Qt::LeftButton, {}, centre(0) - QPoint(3, 0));
+    QTest::mouseMove(Memo, centre(8) + QPoint(4, 0));
+    QTest::mouseRelease(Memo, Qt::LeftButton, {}, centre(8) + QPoint(4, 0));
+    EXPECT_EQ(Memo->SelectedText(), "north and");
+
+    QTest::mouseDClick(Memo, Qt::LeftButton, {}, centre(12));
+    EXPECT_EQ(Memo->SelectedText(), "south");
+    QTest::mousePress(Memo, Qt::LeftButton, {}, centre(12)); // the third click
+    EXPECT_EQ(Memo->SelectedText(), "north and south");
+}
+
+TEST_F(MemoTest, TheKeysMoveAndSelectWhileTheMemoHasTheFocus) {
+    for (int i = 0; i < 100; ++i)
+        Append("line " + std::to_string(i));
+    Memo->setFocus();
+    QTest::keyClick(Memo, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(Memo->Caret(), 0);
+    EXPECT_EQ(Memo->TopLine(), 0);
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(Memo, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(Memo->SelectedText(), "line");
+    QTest::keyClick(Memo, Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(Memo->SelectedText(), "line 0\nline");
+    QTest::keyClick(Memo, Qt::Key_PageDown);
+    EXPECT_FALSE(Memo->HasSelection());
+    EXPECT_GT(Memo->TopLine(), 0);
+    QTest::keyClick(Memo, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_TRUE(Memo->AtEnd());
+    const int bottom = Memo->TopLine();
+    QTest::keyClick(Memo, Qt::Key_PageUp);
+    EXPECT_LT(Memo->TopLine(), bottom);
+}
+
+TEST_F(MemoTest, TheWheelScrollsWithoutTheFocusAndAnEmptyMemoTakesEveryKey) {
+    Other->setFocus();
+    QWheelEvent none(QPointF(20, 20), Memo->mapToGlobal(QPointF(20, 20)), {}, QPoint(0, 120),
+                     Qt::NoButton, {}, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(Memo, &none); // nothing to scroll yet
+    Memo->setFocus();
+    for (const Qt::Key key : {Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Up, Qt::Key_Down,
+                              Qt::Key_Home, Qt::Key_End, Qt::Key_Left, Qt::Key_Right})
+        QTest::keyClick(Memo, key, Qt::ShiftModifier);
+    QTest::mouseDClick(Memo, Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_EQ(Memo->Length(), 0);
+
+    for (int i = 0; i < 100; ++i)
+        Append("line " + std::to_string(i));
+    Other->setFocus();
+    const int bottom = Memo->TopLine();
+    QWheelEvent up(QPointF(20, 20), Memo->mapToGlobal(QPointF(20, 20)), {}, QPoint(0, 120),
+                   Qt::NoButton, {}, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(Memo, &up);
+    EXPECT_EQ(Memo->TopLine(), bottom - QApplication::wheelScrollLines());
+    EXPECT_TRUE(Other->hasFocus());
+}
+
+TEST_F(MemoTest, TheSelectionShowsOnlyWhileTheMemoHasTheFocus) {
+    Append(std::string(30, 'M'));
+    Memo->Select(0, 30);
+    // Just inside the cell's top edge, above the glyph: the background alone.
+    const QPoint inside = Memo->CharacterRect(10).topLeft() + QPoint(4, 1);
+    const QColor highlight = Memo->palette().highlight().color();
+    const auto shown = [&] {
+        QApplication::processEvents();
+        const QImage image = Memo->grab().toImage();
+        for (int dx = -3; dx <= 3; ++dx)
+            if (image.pixelColor(inside + QPoint(dx, 0)) == highlight)
+                return true;
+        return false;
+    };
+    Memo->setFocus();
+    EXPECT_TRUE(shown());
+    Other->setFocus();
+    EXPECT_FALSE(shown());
+    EXPECT_TRUE(Memo->HasSelection()); // kept, only not shown
+}
+
+TEST_F(MemoTest, TheContextMenuOffersCopyAndSelectAll) {
+    Append("look");
+    QStringList offered;
+    QTimer::singleShot(50, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        for (QAction* action : menu->actions())
+            offered << action->text() + (action->isEnabled() ? "" : " (off)");
+        menu->actions().last()->trigger();
+        menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10),
+                            Memo->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(Memo, &event);
+    EXPECT_EQ(offered, (QStringList{"&Copy (off)", "Select All"}));
+    EXPECT_EQ(Memo->SelectedText(), "look\n");
+    EXPECT_TRUE(Memo->findChildren<QScrollBar*>().isEmpty());
+}
+
+TEST_F(MemoTest, AssistiveTechnologyReadsTheTextLinesCaretAndSelection) {
+    Append("You see a lantern.");
+    Append("Exits: north");
+    QAccessibleInterface* memo = QAccessible::queryAccessibleInterface(Memo);
+    ASSERT_NE(memo, nullptr);
+    EXPECT_EQ(memo->role(), QAccessible::EditableText);
+    EXPECT_TRUE(memo->state().readOnly);
+    EXPECT_TRUE(memo->state().multiLine);
+    QAccessibleTextInterface* text = memo->textInterface();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->characterCount(), 32);
+    EXPECT_EQ(text->text(0, 32), "You see a lantern.\nExits: north\n");
+    int start = 0, end = 0;
+    EXPECT_EQ(text->textAtOffset(22, QAccessible::LineBoundary, &start, &end), "Exits: north\n");
+    EXPECT_EQ(start, 19);
+    EXPECT_EQ(text->textAtOffset(4, QAccessible::WordBoundary, &start, &end), "see ");
+    EXPECT_EQ(text->textAfterOffset(4, QAccessible::LineBoundary, &start, &end), "Exits: north\n");
+    EXPECT_EQ(text->cursorPosition(), 32);
+    text->setSelection(0, 4, 7);
+    EXPECT_EQ(Memo->SelectedText(), "see");
+    EXPECT_EQ(text->selectionCount(), 1);
+    text->selection(0, &start, &end);
+    EXPECT_EQ(std::pair(start, end), std::pair(4, 7));
+}
+
+} // namespace
