@@ -85,8 +85,6 @@ BENCHMARK(BM_BareAppend);
 class TIdleHost : public ISessionHost {
 public:
     TDiscardPane Pane;
-    std::string InputText() override { return {}; }
-    void SetInputText(const std::string&) override {}
     IOutputPane& OutputPane() override { return Pane; }
     bool WindowVisible() override { return true; }
     void SetInputMasked(bool) override {}
@@ -106,9 +104,9 @@ void BM_IdleTick(benchmark::State& state) {
     TIdleHost host;
     TFixedTime time;
     TServerSession session(host, client, time);
-    session.FormCreate();
+    session.Start();
     for (auto _ : state)
-        session.Timer1Timer();
+        session.Poll();
 }
 BENCHMARK(BM_IdleTick);
 

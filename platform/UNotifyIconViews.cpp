@@ -38,6 +38,7 @@ TXEmbedIconView::TXEmbedIconView(X11::Window manager, const TNotifyIconData& dat
     setMouseTracking(true);
     setToolTip(Tip(data));
     setWindowTitle(Tip(data));
+    setAccessibleName(Tip(data)); // a screen reader finds the icon by its tip
     // The tray sets the size and place it wants. The window is mapped (out of sight) before
     // the dock request, because a tray that embeds a window it finds unmapped may keep it
     // hidden until the window announces itself again.

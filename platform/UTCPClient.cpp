@@ -3,6 +3,7 @@
 #include "EQueltError.h"
 
 #include <cerrno>
+#include <utility>
 
 TTCPClient::TTCPClient() {
     Socket::Startup();
@@ -13,9 +14,24 @@ TTCPClient::~TTCPClient() {
 }
 
 void TTCPClient::Connect(std::chrono::milliseconds timeout) {
+    if (FEarly) {
+        FEarly = false;
+        if (FEarlyFailure)
+            std::rethrow_exception(std::exchange(FEarlyFailure, nullptr));
+        return;
+    }
     Disconnect();
     FSocket = Socket::Connect(Host, Port, timeout);
     FState = State::Connected;
+}
+
+void TTCPClient::ConnectEarly(std::chrono::milliseconds timeout) {
+    try {
+        Connect(timeout);
+    } catch (...) {
+        FEarlyFailure = std::current_exception();
+    }
+    FEarly = true;
 }
 
 void TTCPClient::WriteLn(std::string_view text) {

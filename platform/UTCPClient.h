@@ -1,9 +1,11 @@
 #pragma once
 
+#include "UDesign.h"
 #include "USocket.h"
 
 #include <chrono>
 #include <cstddef>
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -17,11 +19,16 @@ public:
     TTCPClient& operator=(const TTCPClient&) = delete;
 
     std::string Host = "localhost";
-    int Port = 4000;
+    int Port = Design::Port;
 
     // Resolves Host, then connects to Host:Port within timeout (resolution is not counted).
-    // Throws EQueltError on failure; the client then stays unconnected.
+    // Throws EQueltError on failure; the client then stays unconnected. After ConnectEarly it
+    // reports that outcome instead, once.
     void Connect(std::chrono::milliseconds timeout);
+
+    // Connects now, while the program is still starting up, and keeps the outcome, success or
+    // error, for the next Connect. Never throws.
+    void ConnectEarly(std::chrono::milliseconds timeout);
 
     // True from a successful connect until Disconnect or a send that found the connection lost.
     bool Connected() const { return FState == State::Connected; }
@@ -46,5 +53,7 @@ private:
 
     Socket::Handle FSocket = Socket::NoHandle;
     State FState = State::Idle;
-    std::string FLine; // reused buffer for text + CR LF
+    bool FEarly = false;              // ConnectEarly ran and Connect has not taken its outcome
+    std::exception_ptr FEarlyFailure; // what ConnectEarly failed with
+    std::string FLine;                // reused buffer for text + CR LF
 };

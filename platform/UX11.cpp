@@ -133,4 +133,31 @@ void SetSkipTaskbar(Window window, bool skip, bool managed) {
     xcb_flush(c);
 }
 
+bool FrameExtentsChanged(const void* event, Window window) {
+    const auto* generic = static_cast<const xcb_generic_event_t*>(event);
+    if ((generic->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+        return false;
+    const auto* property = static_cast<const xcb_property_notify_event_t*>(event);
+    if (property->window != window)
+        return false;
+    static const xcb_atom_t extents = Atom("_NET_FRAME_EXTENTS");
+    return property->atom == extents;
+}
+
+std::optional<TFrameExtents> FrameExtents(Window window) {
+    xcb_connection_t* c = Connection();
+    if (!c)
+        return std::nullopt;
+    auto cookie =
+        xcb_get_property(c, 0, window, Atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 0, 4);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
+    std::optional<TFrameExtents> extents;
+    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) == 16) {
+        const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+        extents = TFrameExtents{int(v[0]), int(v[1]), int(v[2]), int(v[3])};
+    }
+    std::free(reply);
+    return extents;
+}
+
 } // namespace X11

@@ -4,6 +4,7 @@
 // connection. Everything returns quietly when the program does not run on X11.
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace X11 {
@@ -26,5 +27,16 @@ bool SkipsTaskbar(Window window);
 // Sets or clears the skip-taskbar state: on the property itself (read by the window manager
 // when it maps the window) and, for a managed window, by asking the window manager.
 void SetSkipTaskbar(Window window, bool skip, bool managed);
+
+// Whether event (an xcb event from Qt's native event filter) tells that the window manager
+// changed the frame extents it reports for window.
+bool FrameExtentsChanged(const void* event, Window window);
+
+struct TFrameExtents {
+    int Left, Right, Top, Bottom;
+};
+// The frame's widths around window, as its window manager reports them now; none while it
+// reports none.
+std::optional<TFrameExtents> FrameExtents(Window window);
 
 } // namespace X11

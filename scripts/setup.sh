@@ -11,6 +11,7 @@ packages=(
   imagemagick                             # screenshots
   iproute2 util-linux python3 clang-format
   clang libclang-rt-14-dev e2fsprogs      # libFuzzer and the sanitizers; chattr
+  dbus at-spi2-core python3-pyatspi orca  # the accessibility bus, and a screen reader on it
 )
 missing=()
 for p in "${packages[@]}"; do

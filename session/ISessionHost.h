@@ -4,14 +4,12 @@
 
 #include <string>
 
-// What the server session needs from the main window and the platform, and nothing more.
+// What the server session needs from the shell (the main window and its platform), and nothing
+// more.
 class ISessionHost {
 public:
     virtual ~ISessionHost() = default;
 
-    // The input line's text, 8-bit, one byte per character.
-    virtual std::string InputText() = 0;
-    virtual void SetInputText(const std::string& text) = 0;
     // The output pane that received lines are shown in.
     virtual IOutputPane& OutputPane() = 0;
     // Whether the main window is visible (not hidden in the notification area).
@@ -20,7 +18,7 @@ public:
     virtual void SetInputMasked(bool masked) = 0;
     // Gives the keyboard focus to the input line.
     virtual void FocusInput() = 0;
-    // Closes the main window, which runs the session's FormClose and ends the program.
+    // Closes the main window, which says the session's farewell and ends the program.
     virtual void CloseWindow() = 0;
     // Lets the window events that are waiting run now.
     virtual void ProcessPendingEvents() = 0;

@@ -24,7 +24,7 @@ private:
 TServerSession::TServerSession(ISessionHost& host, TTCPClient& client, ITimeSource& time)
     : FHost(host), FClient(client), FTime(time) {}
 
-void TServerSession::FormCreate() {
+void TServerSession::Start() {
     try {
         FClient.Connect(ConnectTimeout);
     } catch (...) {
@@ -38,12 +38,12 @@ void TServerSession::FormCreate() {
     FLog = std::make_unique<TLog>(FHost.ExecutableDirectory() + "quelt", FTime);
 }
 
-void TServerSession::Timer1Timer() {
+void TServerSession::Poll() {
     if (!FClient.Connected())
         return;
     TTimerPause pause(FHost);
     FHost.ProcessPendingEvents();
-    // The events may have closed the session (File > Quit, the close box).
+    // The events may have ended the session (File > Quit, the close box).
     if (!FClient.Connected())
         return;
     if (FLogFailed && !RetryUnlogged())
@@ -108,35 +108,32 @@ bool TServerSession::RetryUnlogged() {
     return true;
 }
 
-void TServerSession::EditInputKeyPress(char& key) {
-    SendInputLine(FEcho.ServerEchoes(), key);
+bool TServerSession::SubmitLine(const std::string& line) {
+    if (line.empty())
+        return false;
+    Send(line, FEcho.ServerEchoes());
+    return true;
 }
 
 // A secret line still goes to the server as typed; the day file only learns that a line was
 // sent at that minute.
-void TServerSession::SendInputLine(bool secret, char& key) {
-    if (key != Enter || FHost.InputText().empty())
-        return;
-    FLog->Write(secret ? std::string("\r\n") : FHost.InputText(), nullptr);
+void TServerSession::Send(const std::string& line, bool secret) {
+    FLog->Write(secret ? std::string_view("\r\n") : std::string_view(line), nullptr);
     try {
-        FClient.WriteLn(FHost.InputText());
+        FClient.WriteLn(line);
     } catch (...) {
         if (!FClient.Connected())
             ForgetPrompt(); // the failed send closed the socket: no prompt is pending any more
         throw;
     }
-    key = 0;
-    FHost.SetInputText({});
 }
 
-void TServerSession::Quit1Click() {
-    FHost.SetInputText("Quit");
-    char key = Enter;
-    SendInputLine(false, key); // our own farewell is no secret
+void TServerSession::Quit() {
+    Send("Quit", false); // our own farewell is no secret
     FHost.CloseWindow();
 }
 
-void TServerSession::FormClose() {
+void TServerSession::Farewell() {
     if (!FClient.Connected())
         return;
     FClient.WriteLn("quit");

@@ -10,6 +10,7 @@
 // With --record FILE every received byte is appended to FILE as it arrives.
 
 #include "UDemoRealm.h"
+#include "UDesign.h"
 #include "UGameServer.h"
 
 #include <cstdio>
@@ -60,7 +61,7 @@ int Usage() {
 } // namespace
 
 int main(int argc, char** argv) {
-    int port = 4000;
+    int port = Design::Port;
     std::string address = "127.0.0.1";
     std::string record;
     bool demo = false;

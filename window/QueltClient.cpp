@@ -1,24 +1,33 @@
 // The program's start-up: the application, the main window, and the message loop.
 
 #include "UApplication.h"
+#include "UCaretBlink.h"
+#include "UDesign.h"
 #include "UMain.h"
 #include "UShowCommand.h"
 #include "UTimeSource.h"
 
 #include <QApplication>
 
-#ifndef QUELT_HOST
-#define QUELT_HOST "localhost"
-#endif
-
 int main(int argc, char** argv) {
     const TShowCommand show = TakeShowCommand(argc, argv);
+    // The connect needs nothing of the toolkit: made first, it does not wait behind the
+    // toolkit's start-up (the display, fonts, the bus), and the window takes its outcome.
+    auto client = std::make_unique<TTCPClient>();
+    client->Host = Design::Host;
+    client->Port = Design::Port;
+    client->ConnectEarly(TServerSession::ConnectTimeout);
+    // Qt offers the program to assistive technology only when a screen reader runs as it
+    // starts; a player may start one later. Set to 0, this variable keeps Qt's own choice.
+    if (qEnvironmentVariableIsEmpty("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"))
+        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
     QApplication qt(argc, argv);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
     TApplication application(QCoreApplication::applicationFilePath());
+    TCaretBlink caret;
     TSystemTimeSource time;
 
-    TfQuelt fQuelt(application, time, QUELT_HOST, 4000);
+    TfQuelt fQuelt(application, time, std::move(client));
     if (fQuelt.Closed())
         return 0;
     switch (show) {

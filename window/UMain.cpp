@@ -1,12 +1,17 @@
 #include "UMain.h"
 
+#include "UAnnouncer.h"
 #include "UApplication.h"
+#include "UFramePlacement.h"
 #include "UMemoPane.h"
+#include "USecretEntry.h"
 #include "ui_UMain.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QScopeGuard>
 
 #include <thread>
 
@@ -14,8 +19,7 @@ namespace {
 
 constexpr int DesignDpi = 96;
 constexpr int DesignTextHeight = 13;
-constexpr QSize OuterSize(870, 640);
-constexpr QPoint Place(192, 156);
+constexpr QRect DesignFrame(Design::Left, Design::Top, Design::OuterWidth, Design::OuterHeight);
 
 QFont DesignFont(const QStringList& families, int pixelHeight) {
     QFont font;
@@ -26,30 +30,57 @@ QFont DesignFont(const QStringList& families, int pixelHeight) {
     return font;
 }
 
+// A line as a player hears it: without its "hh:mm " stamp (whatever the separator).
+QStringView WithoutStamp(QStringView line) {
+    if (line.size() < 6 || !line[0].isDigit() || !line[1].isDigit())
+        return line;
+    qsizetype digits = 2;
+    while (digits < line.size() && digits < 6 && !line[digits].isDigit())
+        ++digits;
+    if (digits == 2 || digits + 2 >= line.size() || !line[digits].isDigit() ||
+        !line[digits + 1].isDigit() || line[digits + 2] != u' ')
+        return line;
+    return line.mid(digits + 3);
+}
+
+std::unique_ptr<TTCPClient> ClientFor(const std::string& host, int port) {
+    auto client = std::make_unique<TTCPClient>();
+    client->Host = host;
+    client->Port = port;
+    return client;
+}
+
 } // namespace
 
 TfQuelt::TfQuelt(TApplication& application, ITimeSource& time, const std::string& host, int port,
                  TNotifyArea::ViewFactory icons)
-    : FUi(std::make_unique<Ui::TfQuelt>()), FApplication(application),
-      FSession(*this, FTCPClient, time), FNotifyArea(std::move(icons)), FApplicationWindow(*this) {
-    FUi->setupUi(this);
-    FPane = std::make_unique<TMemoPane>(*FUi->MemoOutput);
-    ApplyDesignFonts();
-    move(Place);
-    resize(OuterSize);
-    FTCPClient.Host = host;
-    FTCPClient.Port = port;
+    : TfQuelt(application, time, ClientFor(host, port), std::move(icons)) {}
 
-    MemoOutput()->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+TfQuelt::TfQuelt(TApplication& application, ITimeSource& time, std::unique_ptr<TTCPClient> client,
+                 TNotifyArea::ViewFactory icons)
+    : FUi(std::make_unique<Ui::TfQuelt>()), FApplication(application),
+      FTCPClient(std::move(client)), FSession(*this, *FTCPClient, time),
+      FNotifyArea(std::move(icons)), FApplicationWindow(*this) {
+    FUi->setupUi(this);
+    setWindowTitle(QString::fromLatin1(Design::Title));
+    FPane = std::make_unique<TMemoPane>(*FUi->MemoOutput);
+    FAnnouncer = new TAnnouncer(this);
+    FSecret = new TSecretEntry(*EditInput());
+    ApplyDesignFonts();
+    // Before the window manager frames the window, the designed outer rectangle is all there
+    // is to ask for; the placement corrects it once the frame is known.
+    move(DesignFrame.topLeft());
+    resize(DesignFrame.size());
+    new TFramePlacement(*this, DesignFrame); // a child of the window, gone with it
+
     EditInput()->installEventFilter(this);
     Pnl1()->installEventFilter(this);
     connect(Quit1(), &QAction::triggered, this,
             [this] { FApplication.Guard([this] { Quit1Click(); }); });
 
-    FFrameWatch.setInterval(20);
-    connect(&FFrameWatch, &QTimer::timeout, this, [this] { KeepOuterSize(); });
-
-    FTimer1.setInterval(100);
+    // A coarse timer may fire up to 5 % late, and every late tick delays the server's text.
+    FTimer1.setTimerType(Qt::PreciseTimer);
+    FTimer1.setInterval(Design::TickMs);
     connect(&FTimer1, &QTimer::timeout, this,
             [this] { FApplication.Guard([this] { Timer1Timer(); }); });
     FTimer1.start();
@@ -61,7 +92,7 @@ TfQuelt::~TfQuelt() {
     FApplication.Guard([this] { FormDestroy(); });
 }
 
-QPlainTextEdit* TfQuelt::MemoOutput() const {
+TMemo* TfQuelt::MemoOutput() const {
     return FUi->MemoOutput;
 }
 QLineEdit* TfQuelt::EditInput() const {
@@ -72,6 +103,9 @@ QFrame* TfQuelt::Pnl1() const {
 }
 QAction* TfQuelt::Quit1() const {
     return FUi->Quit1;
+}
+bool TfQuelt::InputMasked() const {
+    return FSecret->Masked();
 }
 
 // The design is for 96 dpi with a 13-pixel text height; elsewhere the window font follows the
@@ -93,58 +127,10 @@ void TfQuelt::ApplyDesignFonts() {
 }
 
 void TfQuelt::FormCreate() {
-    FSession.FormCreate();
+    FSession.Start();
     if (FClosed)
         return;
-    FAppIcon = QIcon(QStringLiteral(":/MAINICON"));
-    FIconData.hWnd = this;
-    FIconData.uID = 4000;
-    FIconData.uFlags = NotifyIcon::NIF_MESSAGE | NotifyIcon::NIF_ICON | NotifyIcon::NIF_TIP;
-    FIconData.uCallbackMessage = WM_TRAYICON;
-    FIconData.hIcon = FAppIcon;
-    qstrncpy(FIconData.szTip, "Quelt client", sizeof FIconData.szTip);
-    FApplicationWindow.OnMinimize = [this] { FApplication.Guard([this] { AppMinimize(); }); };
-}
-
-// The first activation of the run: from now on the icon stands in for the taskbar button.
-// Without a notification area the button stays, or a minimized window could not come back.
-void TfQuelt::FormActivate() {
-    FNotifyArea.Add(FIconData);
-    if (FNotifyArea.Shown(FIconData) && FApplicationWindow.Visible())
-        FApplicationWindow.Hide();
-}
-
-void TfQuelt::AppMinimize() {
-    FNotifyArea.Add(FIconData);
-    if (!FNotifyArea.Shown(FIconData)) {
-        if (!isVisible())
-            showMinimized(); // started minimized: iconic on the taskbar instead
-        return;
-    }
-    hide();
-    if (FApplicationWindow.Visible())
-        FApplicationWindow.Hide();
-}
-
-void TfQuelt::TrayIconNotify(std::uint32_t, std::uint32_t lParam) {
-    if (lParam != NotifyIcon::WM_LBUTTONUP && lParam != NotifyIcon::WM_LBUTTONDBLCLK)
-        return;
-    FApplicationWindow.Restore();
-    if (isMinimized())
-        setWindowState(windowState() & ~Qt::WindowMinimized);
-    show();
-    FApplicationWindow.BringToForeground();
-    // Bringing the window to the foreground is its activation; the window manager's word on it
-    // comes later, after the icon is gone.
-    if (!FActivated) {
-        FActivated = true;
-        FormActivate();
-    }
-    FNotifyArea.Delete(FIconData);
-}
-
-void TfQuelt::FormDestroy() {
-    FNotifyArea.Delete(FIconData);
+    SetUpIcon();
 }
 
 void TfQuelt::FormShow() {
@@ -160,22 +146,44 @@ void TfQuelt::Timer1Timer() {
     // from raising again behind it.
     if (FApplication.ErrorBoxOpen())
         return;
-    FSession.Timer1Timer();
+    const qint64 shown = MemoOutput()->Length();
+    // However the tick ends: one that fails may have shown lines before.
+    const auto announce = qScopeGuard([&] { AnnounceFrom(shown); });
+    FSession.Poll();
+}
+
+// A screen reader hears each tick's new lines as one notification, while the focus stays in
+// the input line; the stamps, the same on every line, are left out.
+void TfQuelt::AnnounceFrom(qint64 shown) {
+    if (MemoOutput()->Length() == shown) {
+        FAnnouncer->Withdraw();
+        return;
+    }
+    const QString added = MemoOutput()->TextRange(shown, MemoOutput()->Length());
+    QStringList spoken;
+    for (const QStringView line : QStringView(added).split(u'\n', Qt::SkipEmptyParts)) {
+        const QStringView text = WithoutStamp(line);
+        if (!text.trimmed().isEmpty())
+            spoken << text.toString();
+    }
+    FAnnouncer->Announce(spoken.join(u'\n'));
 }
 
 void TfQuelt::Quit1Click() {
-    FSession.Quit1Click();
+    FSession.Quit();
 }
 
 bool TfQuelt::EditInputKeyPress(char key) {
-    FSession.EditInputKeyPress(key);
-    return key == 0;
+    if (key != Enter)
+        return false;
+    if (!FSession.SubmitLine(FSecret->Text().toLatin1().toStdString()))
+        return false;
+    FSecret->Clear();
+    return true;
 }
 
 void TfQuelt::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    if (!FOuterSizeKept && !FFrameWatch.isActive())
-        FFrameWatch.start();
     if (!event->spontaneous())
         FApplication.Guard([this] { FormShow(); });
 }
@@ -183,7 +191,7 @@ void TfQuelt::showEvent(QShowEvent* event) {
 void TfQuelt::closeEvent(QCloseEvent* event) {
     bool closed = false;
     FApplication.Guard([&] {
-        FSession.FormClose();
+        FSession.Farewell();
         closed = true;
     });
     if (!closed) {
@@ -210,29 +218,6 @@ bool TfQuelt::event(QEvent* event) {
     return QMainWindow::event(event);
 }
 
-// The designed place and size are the outer ones, frame included. The window manager tells the
-// frame's size some time after the window is mapped, with no event to say so, and on a busy
-// machine it may settle in more than one step; the first show watches for a few seconds until
-// the frame stands where it was designed to, correcting it a few times at most.
-void TfQuelt::KeepOuterSize() {
-    if (++FFrameChecks > MaxFrameChecks || isMaximized() || isMinimized() || !isVisible()) {
-        FFrameWatch.stop();
-        return;
-    }
-    const QRect outer = frameGeometry();
-    const QRect inner = geometry();
-    if (outer == inner)
-        return; // no frame known yet
-    if (outer == QRect(Place, OuterSize) || FFrameCorrections == MaxFrameCorrections) {
-        FFrameWatch.stop();
-        FOuterSizeKept = true;
-        return;
-    }
-    ++FFrameCorrections;
-    resize(OuterSize - (outer.size() - inner.size()));
-    move(Place);
-}
-
 bool TfQuelt::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Pnl1() && event->type() == QEvent::Resize) {
         FApplication.Guard([this] { FormResize(); });
@@ -240,28 +225,23 @@ bool TfQuelt::eventFilter(QObject* watched, QEvent* event) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             bool swallowed = false;
-            FApplication.Guard([&] { swallowed = EditInputKeyPress(TServerSession::Enter); });
+            FApplication.Guard([&] { swallowed = EditInputKeyPress(Enter); });
             return swallowed;
         }
     }
     return QMainWindow::eventFilter(watched, event);
 }
 
-std::string TfQuelt::InputText() {
-    return EditInput()->text().toLatin1().toStdString();
-}
-
-void TfQuelt::SetInputText(const std::string& text) {
-    EditInput()->setText(QString::fromLatin1(text.data(), qsizetype(text.size())));
-}
-
 void TfQuelt::SetInputMasked(bool masked) {
-    EditInput()->setEchoMode(masked ? QLineEdit::Password : QLineEdit::Normal);
+    FSecret->SetMasked(masked);
 }
 
 // Coming from anywhere but a click, the focus selects the input's whole text, so that typing
-// replaces it; Qt does exactly that for a Tab focus.
+// replaces it; Qt does exactly that for a Tab focus. An open menu keeps the keyboard: moving the
+// focus behind it would have a screen reader announce the input line in the middle of the menu.
 void TfQuelt::FocusInput() {
+    if (QApplication::activePopupWidget())
+        return;
     if (!EditInput()->hasFocus())
         EditInput()->setFocus(Qt::TabFocusReason);
 }

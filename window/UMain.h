@@ -2,6 +2,7 @@
 
 #include "ISessionHost.h"
 #include "UApplicationWindow.h"
+#include "UDesign.h"
 #include "UNotifyIcon.h"
 #include "UServerSession.h"
 #include "UTCPClient.h"
@@ -11,9 +12,11 @@
 
 #include <memory>
 
+class TAnnouncer;
 class TApplication;
+class TSecretEntry;
 class QLineEdit;
-class QPlainTextEdit;
+class TMemo;
 class QFrame;
 namespace Ui {
 class TfQuelt;
@@ -27,11 +30,17 @@ class TfQuelt : public QMainWindow, private ISessionHost {
 
 public:
     // The callback message of the notification-area icon.
-    static constexpr std::uint32_t WM_TRAYICON = NotifyIcon::WM_USER + 4000;
+    static constexpr std::uint32_t WM_TRAYICON = Design::IconCallbackMessage;
+    // The key that submits the input line.
+    static constexpr char Enter = '\r';
 
-    // Builds the window from its design and runs FormCreate, which connects to host:port. When
-    // the connect fails the window is closed again before it was ever shown (see Closed()).
-    // icons: the notification area to use (the desktop's own by default).
+    // Builds the window from its design and runs FormCreate, which connects the client (or
+    // takes the outcome of its early connect). When the connect fails the window is closed again
+    // before it was ever shown (see Closed()). icons: the notification area to use (the
+    // desktop's own by default).
+    TfQuelt(TApplication& application, ITimeSource& time, std::unique_ptr<TTCPClient> client,
+            TNotifyArea::ViewFactory icons = TNotifyArea::DesktopFactory());
+    // The same with a client of its own for host:port.
     TfQuelt(TApplication& application, ITimeSource& time, const std::string& host, int port,
             TNotifyArea::ViewFactory icons = TNotifyArea::DesktopFactory());
     ~TfQuelt() override;
@@ -39,12 +48,14 @@ public:
     // True once the window has closed; after a failed start-up, the program ends at once.
     bool Closed() const { return FClosed; }
 
-    QPlainTextEdit* MemoOutput() const;
+    TMemo* MemoOutput() const;
     QLineEdit* EditInput() const;
     QFrame* Pnl1() const;
     QAction* Quit1() const;
+    // Whether the input line is keeping a password prompt's answer out of sight.
+    bool InputMasked() const;
     QTimer& Timer1() { return FTimer1; }
-    TTCPClient& TCPClient() { return FTCPClient; }
+    TTCPClient& TCPClient() { return *FTCPClient; }
     TApplicationWindow& ApplicationWindow() { return FApplicationWindow; }
     TNotifyArea& NotifyArea() { return FNotifyArea; }
     const TNotifyIconData& IconData() const { return FIconData; }
@@ -58,7 +69,8 @@ public:
     void FormResize();
     void Timer1Timer();
     void Quit1Click();
-    // Returns true when the key was swallowed.
+    // A key typed into the input line; Enter submits the line. Returns true when the key was
+    // swallowed.
     bool EditInputKeyPress(char key);
     void FormActivate();
     void AppMinimize();
@@ -77,8 +89,6 @@ protected:
 
 private:
     // ISessionHost
-    std::string InputText() override;
-    void SetInputText(const std::string& text) override;
     IOutputPane& OutputPane() override { return *FPane; }
     bool WindowVisible() override { return isVisible(); }
     void SetInputMasked(bool masked) override;
@@ -90,24 +100,21 @@ private:
     void Sleep(int milliseconds) override;
 
     void ApplyDesignFonts();
-    void KeepOuterSize();
+    void AnnounceFrom(qint64 shown);
+    void SetUpIcon();
 
     std::unique_ptr<Ui::TfQuelt> FUi;
     std::unique_ptr<IOutputPane> FPane;
     TApplication& FApplication;
-    TTCPClient FTCPClient;
+    std::unique_ptr<TTCPClient> FTCPClient;
     QTimer FTimer1;
     TServerSession FSession;
     TNotifyArea FNotifyArea;
     TApplicationWindow FApplicationWindow;
     TNotifyIconData FIconData;
     QIcon FAppIcon;
+    TAnnouncer* FAnnouncer = nullptr; // children of the window
+    TSecretEntry* FSecret = nullptr;
     bool FActivated = false;
     bool FClosed = false;
-    bool FOuterSizeKept = false;
-    QTimer FFrameWatch;
-    int FFrameChecks = 0;
-    int FFrameCorrections = 0;
-    static constexpr int MaxFrameChecks = 250; // 5 s at 20 ms
-    static constexpr int MaxFrameCorrections = 3;
 };

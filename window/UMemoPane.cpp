@@ -1,13 +1,7 @@
 #include "UMemoPane.h"
 
-#include <QPlainTextEdit>
-#include <QTextCursor>
+#include "UMemo.h"
 
 void TMemoPane::AppendLine(std::string_view line) {
-    QTextCursor cursor(FMemo.document());
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(QString::fromLatin1(line.data(), qsizetype(line.size())));
-    cursor.insertBlock();
-    FMemo.setTextCursor(cursor);
-    FMemo.ensureCursorVisible();
+    FMemo.AppendLine(line);
 }

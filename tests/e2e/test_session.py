@@ -1,10 +1,26 @@
 """The built program on a real desktop against the fixture server: a whole session."""
 
+import os
 import re
+import subprocess
+import sys
 import time
 import unittest
 
-from desktop import STAMP, DesktopTest, outer_geometry, run, screenshot, wait_for, windows, wm_state
+from desktop import (STAMP, DesktopTest, open_file_menu, outer_geometry, run, screenshot, wait_for,
+                     windows, wm_state)
+
+
+DESIGN = (192, 156, 870, 640)  # the frame's place and outer size
+
+
+def wait_for_design(wid, timeout=10.0):
+    seen = []
+    try:
+        wait_for(lambda: seen.append(outer_geometry(wid)[0]) or seen[-1] == DESIGN,
+                 "the designed place", timeout=timeout)
+    except AssertionError as failure:
+        raise AssertionError(f"{failure}; the frame stood at {seen[-1]}") from None
 
 
 class SessionTest(DesktopTest):
@@ -16,7 +32,7 @@ class SessionTest(DesktopTest):
                                       program.day_file()), "the greeting in the day file")
 
         # The designed place and size are the frame's.
-        wait_for(lambda: outer_geometry(wid)[0] == (192, 156, 870, 640), "the designed place")
+        wait_for_design(wid)
         outer, inner = outer_geometry(wid)
         self.assertNotIn("_NET_WM_STATE_MAXIMIZED", wm_state(wid))
 
@@ -28,15 +44,14 @@ class SessionTest(DesktopTest):
                          "the pane's selection")
         self.assertRegex(shown, r"^\d\d:\d\d Hello, <b>adventurer</b>\.\n?$")
 
-        # The next tick gives the focus back to the input line.
+        # The next tick gives the focus back to the input line: nothing outside shows when.
         time.sleep(0.3)
         run("xdotool", "type", "--delay", "10", "say hi")
         run("xdotool", "key", "Return")
         wait_for(lambda: self.server.received() == b"say hi\r\n", "the typed line on the wire")
         screenshot("session.png")
 
-        run("xdotool", "key", "alt+f")
-        time.sleep(0.3)
+        open_file_menu()
         run("xdotool", "key", "q")
         self.assertEqual(program.wait_exit(), 0)
         self.assertEqual(self.server.received(), b"say hi\r\nQuit\r\nquit\r\n")
@@ -63,6 +78,29 @@ class SessionTest(DesktopTest):
         run("xdotool", "key", "Return")
         self.assertEqual(program.wait_exit(), 0)
         self.assertEqual(windows("^Quelt Client 0.1$"), [])
+
+    def test_the_designed_place_holds_on_a_loaded_machine_and_a_users_move_is_kept(self):
+        # Busy loops on every core, each ending by itself, so the window manager settles slowly.
+        spin = "import time\nend = time.monotonic() + 60\nwhile time.monotonic() < end: pass"
+        hogs = [subprocess.Popen([sys.executable, "-c", spin]) for _ in range(os.cpu_count() or 2)]
+        try:
+            program = self.start()
+            wid = program.main_window()
+            wait_for_design(wid, timeout=30)
+        finally:
+            for hog in hogs:
+                hog.kill()
+                hog.wait()
+        time.sleep(1.0)  # what a late window manager might still change, it has changed by now
+        self.assertEqual(outer_geometry(wid)[0], DESIGN)
+
+        # Moved by someone else than the window manager's first framing: the window stays there.
+        run("xdotool", "windowmove", "--sync", str(wid), "300", "250")
+        wait_for(lambda: outer_geometry(wid)[0][:2] != (192, 156), "the window to move")
+        moved = outer_geometry(wid)[0]
+        time.sleep(1.0)
+        self.assertEqual(outer_geometry(wid)[0], moved)
+        self.assertEqual(moved[2:], (870, 640))
 
     def test_the_maximized_show_command(self):
         # (The minimized one hides into the notification area: see test_tray.py.)

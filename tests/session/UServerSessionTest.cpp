@@ -13,10 +13,9 @@ namespace {
 using namespace std::chrono_literals;
 
 // The window's side of the session, recording what the session asks of it. Closing runs the
-// session's FormClose as the real window does.
+// session's farewell as the real window does.
 class TTestHost : public ISessionHost {
 public:
-    std::string Input;
     TRecordingPane Pane;
     bool Visible = true;
     bool Masked = false;
@@ -27,8 +26,6 @@ public:
     std::function<void()> OnProcessEvents;
     std::function<void()> OnClose;
 
-    std::string InputText() override { return Input; }
-    void SetInputText(const std::string& text) override { Input = text; }
     IOutputPane& OutputPane() override { return Pane; }
     bool WindowVisible() override { return Visible; }
     void SetInputMasked(bool masked) override { Masked = masked; }
@@ -61,10 +58,10 @@ protected:
 
     void SetUp() override {
         Host.Dir = Dir.Prefix();
-        Host.OnClose = [this] { Session.FormClose(); };
+        Host.OnClose = [this] { Session.Farewell(); };
         Client.Host = "127.0.0.1";
         Client.Port = Server.Port();
-        Session.FormCreate();
+        Session.Start();
         ASSERT_TRUE(Client.Connected());
         ASSERT_TRUE(Server.WaitForClient(5s));
     }
@@ -79,16 +76,11 @@ protected:
         usleep(20000);
     }
 
-    std::string Type(const std::string& text) {
-        Host.Input = text;
-        char key = TServerSession::Enter;
-        Session.EditInputKeyPress(key);
-        return std::string(1, key);
-    }
+    bool Type(const std::string& text) { return Session.SubmitLine(text); }
 
     std::string TickError() {
         try {
-            Session.Timer1Timer();
+            Session.Poll();
         } catch (const EQueltError& e) {
             return e.what();
         }
@@ -103,11 +95,11 @@ TEST_F(ServerSessionTest, ATickTakesAtMost1024BytesAndSplitsEachPartOnItsOwn) {
         burst += line + "\r\n"; // 41-byte lines: the 25th line's CR is byte 1024, its LF 1025
     Arrive(burst.substr(0, 1500));
     Host.Calls.clear();
-    Session.Timer1Timer();
+    Session.Poll();
     EXPECT_EQ(Host.Calls, (std::vector<std::string>{"off", "on"}));
     ASSERT_EQ(Host.Pane.Lines.size(), 25u);
     EXPECT_EQ(Host.Pane.Lines[24], "09:05 " + line);
-    Session.Timer1Timer();
+    Session.Poll();
     // The second part begins with the split pair's LF: an empty line of its own.
     ASSERT_EQ(Host.Pane.Lines.size(), 25u + 13u);
     EXPECT_EQ(Host.Pane.Lines[25], "09:05 ");
@@ -117,35 +109,25 @@ TEST_F(ServerSessionTest, ATickTakesAtMost1024BytesAndSplitsEachPartOnItsOwn) {
 }
 
 TEST_F(ServerSessionTest, NothingWaitingStillFocusesTheInputOnlyWhenVisible) {
-    Session.Timer1Timer();
+    Session.Poll();
     EXPECT_EQ(Host.Focused, 1);
     Host.Visible = false;
-    Session.Timer1Timer();
+    Session.Poll();
     EXPECT_EQ(Host.Focused, 1);
     EXPECT_TRUE(Host.Pane.Lines.empty());
 }
 
-TEST_F(ServerSessionTest, EnterLogsThenSendsTheLineAndClearsTheInput) {
-    EXPECT_EQ(Type(""), "\r");
-    EXPECT_EQ(Type("look"), std::string(1, '\0'));
-    EXPECT_EQ(Host.Input, "");
+TEST_F(ServerSessionTest, ASubmittedLineIsLoggedThenSentAndAnEmptyOneIsNot) {
+    EXPECT_FALSE(Type(""));
+    EXPECT_TRUE(Type("look"));
     ASSERT_TRUE(Server.WaitFor([](const std::string& r) { return r.size() >= 6; }, 5s));
     EXPECT_EQ(Server.Received(), "look\r\n");
     EXPECT_EQ(DayFile(), "09:05 look\r\n");
     EXPECT_TRUE(Host.Pane.Lines.empty());
 }
 
-TEST_F(ServerSessionTest, OtherKeysAreLeftToTheInputLine) {
-    Host.Input = "look";
-    char key = 'k';
-    Session.EditInputKeyPress(key);
-    EXPECT_EQ(key, 'k');
-    EXPECT_EQ(Host.Input, "look");
-}
-
 TEST_F(ServerSessionTest, QuitSendsQuitLoggedThenQuitUnloggedPausesAndDisconnects) {
-    Host.Input = "half-typed";
-    Session.Quit1Click();
+    Session.Quit();
     ASSERT_TRUE(Server.WaitForDisconnect(5s));
     EXPECT_EQ(Server.Received(), "Quit\r\nquit\r\n");
     EXPECT_EQ(DayFile(), "09:05 Quit\r\n");
@@ -182,11 +164,10 @@ TEST_F(ServerSessionTest, ServerResetIsReportedAsTheSocketError) {
     EXPECT_FALSE(Client.Connected());
 }
 
-TEST_F(ServerSessionTest, ASendThatFailsKeepsTheLoggedLineInTheInput) {
+TEST_F(ServerSessionTest, ASendThatFailsThrowsAfterTheLineWasLogged) {
     Server.Reset();
     ASSERT_TRUE(Eventually([&] { return Client.Readable(); }, [] {}));
     EXPECT_THROW(Type("look"), ESocketError);
-    EXPECT_EQ(Host.Input, "look");
     EXPECT_EQ(DayFile(), "09:05 look\r\n");
     try {
         Type("look");
@@ -233,7 +214,7 @@ TEST_F(ServerSessionTest, AMissingDirectoryHoldsTicksUntilItIsBack) {
 
 TEST_F(ServerSessionTest, ATickWhoseEventsClosedTheSessionLeavesTheConnectionAlone) {
     Arrive("unread\r\n");
-    Host.OnProcessEvents = [this] { Session.Quit1Click(); };
+    Host.OnProcessEvents = [this] { Session.Quit(); };
     Host.Calls.clear();
     EXPECT_EQ(TickError(), "");
     EXPECT_EQ(Host.Calls, (std::vector<std::string>{"off", "close", "sleep 1000", "on"}));
@@ -244,14 +225,14 @@ TEST_F(ServerSessionTest, ATickWhoseEventsClosedTheSessionLeavesTheConnectionAlo
 // A login the telnet way: the password's prompt comes between WILL ECHO and WONT ECHO.
 TEST_F(ServerSessionTest, APasswordIsSentButNeverLoggedNorShown) {
     Arrive("Name: ");
-    Session.Timer1Timer();
+    Session.Poll();
     Type("Aldric");
     Arrive("\xff\xfb\x01Password: ");
-    Session.Timer1Timer();
+    Session.Poll();
     EXPECT_TRUE(Host.Masked);
     Type("hunter2");
     Arrive("\xff\xfc\x01\r\nWelcome back.\r\n");
-    Session.Timer1Timer();
+    Session.Poll();
     EXPECT_FALSE(Host.Masked);
     Type("look");
 
@@ -263,10 +244,10 @@ TEST_F(ServerSessionTest, APasswordIsSentButNeverLoggedNorShown) {
 
 TEST_F(ServerSessionTest, APromptSplitAcrossTicksStillMasks) {
     Arrive("Password: \xff");
-    Session.Timer1Timer();
+    Session.Poll();
     EXPECT_FALSE(Host.Masked);
     Arrive("\xfb\x01");
-    Session.Timer1Timer();
+    Session.Poll();
     EXPECT_TRUE(Host.Masked);
     Type("secret");
     EXPECT_EQ(DayFile().find("secret"), std::string::npos);
@@ -274,7 +255,7 @@ TEST_F(ServerSessionTest, APromptSplitAcrossTicksStillMasks) {
 
 TEST_F(ServerSessionTest, AConnectionThatEndsDuringAPromptUnmasks) {
     Arrive("\xff\xfb\x01Password: ");
-    Session.Timer1Timer();
+    Session.Poll();
     ASSERT_TRUE(Host.Masked);
     Server.Close();
     ASSERT_TRUE(Server.WaitForDisconnect(5s));
@@ -284,8 +265,8 @@ TEST_F(ServerSessionTest, AConnectionThatEndsDuringAPromptUnmasks) {
 
 TEST_F(ServerSessionTest, QuitDuringAPromptIsLoggedAsUsual) {
     Arrive("\xff\xfb\x01Password: ");
-    Session.Timer1Timer();
-    Session.Quit1Click();
+    Session.Poll();
+    Session.Quit();
     EXPECT_EQ(DayFile(), "09:05 \xff\xfb\x01Password: \r\n09:05 Quit\r\n");
     EXPECT_FALSE(Host.Masked);
 }
@@ -300,7 +281,7 @@ TEST(ServerSessionStartTest, RefusedConnectClosesTheWindowAndReportsIt) {
     client.Port = TGameServer().Port(); // listener gone: nothing answers there
     TServerSession session(host, client, time);
     try {
-        session.FormCreate();
+        session.Start();
         FAIL();
     } catch (const ESocketError& e) {
         EXPECT_STREQ(e.what(), "Socket Error # 111\r\nConnection refused.");

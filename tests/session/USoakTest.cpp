@@ -53,9 +53,6 @@ class TQuietHost : public ISessionHost {
 public:
     TDiscardPane Pane;
     std::string Dir;
-    std::string Input;
-    std::string InputText() override { return Input; }
-    void SetInputText(const std::string& text) override { Input = text; }
     IOutputPane& OutputPane() override { return Pane; }
     bool WindowVisible() override { return false; }
     void SetInputMasked(bool) override {}
@@ -101,16 +98,14 @@ TEST(SoakTest, HundredsOfSessionsLeaveDescriptorsAndMemoryFlat) {
         client.Host = "127.0.0.1";
         client.Port = server.Port();
         TServerSession session(host, client, time);
-        session.FormCreate();
+        session.Start();
         ASSERT_TRUE(server.WaitForClient(5s));
         server.Send("hello\r\n");
         ASSERT_TRUE(server.WaitUntilSent(5s));
         ASSERT_TRUE(Eventually([&] { return client.Readable(); }, [] {}));
-        session.Timer1Timer();
-        host.Input = "look";
-        char key = TServerSession::Enter;
-        session.EditInputKeyPress(key);
-        session.FormClose();
+        session.Poll();
+        ASSERT_TRUE(session.SubmitLine("look"));
+        session.Farewell();
         ASSERT_TRUE(server.WaitForDisconnect(5s));
     };
     for (int i = 0; i < 20; ++i)

@@ -2,21 +2,23 @@
 
 #include "EQueltError.h"
 #include "TTestSupport.h"
+#include "UAnnouncer.h"
 #include "UApplication.h"
 #include "UGameServer.h"
+#include "UMemo.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QFrame>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
-#include <QTextBlock>
 
 namespace {
 
@@ -74,7 +76,7 @@ protected:
         Window.reset();
     }
 
-    QString Pane() const { return Window->MemoOutput()->toPlainText(); }
+    QString Pane() const { return Window->MemoOutput()->Text(); }
     std::string DayFile() const { return ReadFile(Dir.Path() / "quelt240615.log"); }
 };
 
@@ -92,12 +94,11 @@ TEST_F(MainWindowTest, IsBuiltAsDesigned) {
     EXPECT_EQ(Window->Quit1()->text(), "&Quit");
     EXPECT_TRUE(Window->Quit1()->shortcut().isEmpty());
 
-    const QPlainTextEdit* pane = Window->MemoOutput();
-    EXPECT_TRUE(pane->isReadOnly());
-    EXPECT_EQ(pane->lineWrapMode(), QPlainTextEdit::WidgetWidth);
-    EXPECT_EQ(pane->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-    EXPECT_EQ(pane->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-    EXPECT_EQ(pane->maximumBlockCount(), 0);
+    const TMemo* pane = Window->MemoOutput();
+    EXPECT_EQ(pane->frameShape(), QFrame::StyledPanel);
+    EXPECT_EQ(pane->frameShadow(), QFrame::Sunken);
+    EXPECT_EQ(pane->focusPolicy(), Qt::StrongFocus);
+    EXPECT_TRUE(pane->findChildren<QScrollBar*>().isEmpty());
     EXPECT_TRUE(Pane().isEmpty());
     EXPECT_EQ(pane->font().pixelSize(), 15);
     EXPECT_EQ(Window->EditInput()->font().pixelSize(), 12);
@@ -106,6 +107,7 @@ TEST_F(MainWindowTest, IsBuiltAsDesigned) {
     EXPECT_EQ(Window->Pnl1()->frameShadow(), QFrame::Raised);
     EXPECT_EQ(Window->Pnl1()->focusPolicy(), Qt::NoFocus);
     EXPECT_EQ(Window->Timer1().interval(), 100);
+    EXPECT_EQ(Window->Timer1().timerType(), Qt::PreciseTimer);
     EXPECT_TRUE(Window->Timer1().isActive());
 }
 
@@ -141,7 +143,7 @@ TEST_F(MainWindowTest, FocusStartsInTheInputAndTabSelectsItsText) {
 
 TEST_F(MainWindowTest, ATickTakesTheFocusBackFromThePaneWithTheInputSelected) {
     QTest::keyClicks(Window->EditInput(), "say hi");
-    QTest::mouseClick(Window->MemoOutput()->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseClick(Window->MemoOutput(), Qt::LeftButton, {}, QPoint(10, 10));
     ASSERT_TRUE(Window->MemoOutput()->hasFocus());
     ASSERT_TRUE(Until([&] { return Window->EditInput()->hasFocus(); }));
     EXPECT_EQ(Window->EditInput()->selectedText(), "say hi");
@@ -151,18 +153,14 @@ TEST_F(MainWindowTest, ServerLinesAreAppendedLiterallyWithTheCaretAtTheEnd) {
     Server.Send("<b>bold?</b> %s%n\r\ncaf\xe9\x1b[0m\r\n");
     ASSERT_TRUE(Until([&] { return Pane().count('\n') == 2; }));
     EXPECT_EQ(Pane(), QString::fromLatin1("09:05 <b>bold?</b> %s%n\n09:05 caf\xe9\x1b[0m\n"));
-    EXPECT_EQ(Window->MemoOutput()->document()->blockCount(), 3);
+    EXPECT_EQ(Window->MemoOutput()->Lines().LineCount(), 2u);
 
     // A selection in the pane is cancelled by the next append.
-    QTextCursor select = Window->MemoOutput()->textCursor();
-    select.setPosition(0);
-    select.setPosition(5, QTextCursor::KeepAnchor);
-    Window->MemoOutput()->setTextCursor(select);
+    Window->MemoOutput()->Select(0, 5);
     Server.Send("next\r\n");
     ASSERT_TRUE(Until([&] { return Pane().count('\n') == 3; }));
-    const QTextCursor caret = Window->MemoOutput()->textCursor();
-    EXPECT_FALSE(caret.hasSelection());
-    EXPECT_EQ(caret.position(), Pane().size());
+    EXPECT_FALSE(Window->MemoOutput()->HasSelection());
+    EXPECT_EQ(Window->MemoOutput()->Caret(), Pane().size());
 }
 
 TEST_F(MainWindowTest, ThePaneFollowsTheEnd) {
@@ -172,9 +170,8 @@ TEST_F(MainWindowTest, ThePaneFollowsTheEnd) {
     Server.Send(many);
     ASSERT_TRUE(Until([&] { return Pane().endsWith("line 199\n"); }));
     QApplication::processEvents();
-    const QScrollBar* bar = Window->MemoOutput()->verticalScrollBar();
-    EXPECT_GT(bar->maximum(), 0);
-    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_GT(Window->MemoOutput()->TopLine(), 0);
+    EXPECT_TRUE(Window->MemoOutput()->AtEnd());
 }
 
 TEST_F(MainWindowTest, EnterSendsTheLineAndEmptyEnterNothing) {
@@ -240,16 +237,60 @@ TEST_F(MainWindowTest, WhileABoxIsOpenTicksAreHeld) {
 
 TEST_F(MainWindowTest, TheInputLineHidesAPasswordWhileTheServerAsksForOne) {
     Server.Send("\xff\xfb\x01Password: ");
-    ASSERT_TRUE(Until([&] { return Window->EditInput()->echoMode() == QLineEdit::Password; }));
+    ASSERT_TRUE(Until([&] { return Window->InputMasked(); }));
     QTest::keyClicks(Window->EditInput(), "hunter2");
-    EXPECT_EQ(Window->EditInput()->text(), "hunter2");
-    EXPECT_FALSE(Window->EditInput()->displayText().contains("hunter2"));
+    // Neither the screen nor assistive technology ever holds the typed text.
+    EXPECT_EQ(Window->EditInput()->text(), QString(7, QChar(0x2022)));
+    QAccessibleInterface* input = QAccessible::queryAccessibleInterface(Window->EditInput());
+    ASSERT_NE(input, nullptr);
+    EXPECT_FALSE(input->textInterface()->text(0, 100).contains("hunter"));
     QTest::keyClick(Window->EditInput(), Qt::Key_Return);
+    EXPECT_EQ(Window->EditInput()->text(), "");
     Server.Send("\xff\xfc\x01\r\n");
-    ASSERT_TRUE(Until([&] { return Window->EditInput()->echoMode() == QLineEdit::Normal; }));
+    ASSERT_TRUE(Until([&] { return !Window->InputMasked(); }));
     ASSERT_TRUE(Server.WaitFor([](const std::string& r) { return r == "hunter2\r\n"; }, 5s));
     EXPECT_EQ(DayFile().find("hunter2"), std::string::npos);
     EXPECT_EQ(Pane().count("hunter2"), 0);
+}
+
+TEST_F(MainWindowTest, EachTickSaysItsNewLinesWithoutStampsWhileTheFocusStaysInTheInput) {
+    auto* announcer = Window->findChild<TAnnouncer*>();
+    ASSERT_NE(announcer, nullptr);
+    QAccessibleInterface* notification = QAccessible::queryAccessibleInterface(announcer);
+    ASSERT_NE(notification, nullptr);
+    EXPECT_EQ(notification->role(), QAccessible::Notification);
+    ASSERT_TRUE(Until([&] { return Window->EditInput()->hasFocus(); }));
+    QTest::keyClicks(Window->EditInput(), "half a comm");
+
+    Server.Send("You see a lantern.\r\n\r\nExits: north\r\n");
+    ASSERT_TRUE(Until([&] { return announcer->isVisible(); }));
+    EXPECT_EQ(announcer->accessibleName(), "You see a lantern.\nExits: north");
+    EXPECT_EQ(notification->text(QAccessible::Name), "You see a lantern.\nExits: north");
+    EXPECT_TRUE(Window->EditInput()->hasFocus());
+    EXPECT_EQ(Window->EditInput()->text(), "half a comm");
+    // The next tick with nothing new withdraws it; the player's own lines are never said.
+    ASSERT_TRUE(Until([&] { return !announcer->isVisible(); }));
+    QTest::keyClicks(Window->EditInput(), "and");
+    QTest::keyClick(Window->EditInput(), Qt::Key_Return);
+    ASSERT_TRUE(Server.WaitFor([](const std::string& r) { return !r.empty(); }, 5s));
+    QTest::qWait(300);
+    EXPECT_FALSE(announcer->isVisible());
+}
+
+TEST_F(MainWindowTest, ATickLeavesTheFocusAloneWhileAMenuIsOpen) {
+    ASSERT_TRUE(Until([&] { return Window->EditInput()->hasFocus(); }));
+    Window->Timer1().stop();
+    Window->MemoOutput()->setFocus(Qt::MouseFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), Window->MemoOutput());
+    QMenu* file = Window->menuBar()->actions()[0]->menu();
+    file->popup(Window->mapToGlobal(QPoint(10, 10)));
+    ASSERT_TRUE(Until([&] { return QApplication::activePopupWidget() == file; }));
+    Window->Timer1Timer();
+    EXPECT_EQ(QApplication::focusWidget(), Window->MemoOutput());
+    file->close();
+    ASSERT_TRUE(Until([&] { return QApplication::activePopupWidget() == nullptr; }));
+    Window->Timer1Timer();
+    EXPECT_TRUE(Window->EditInput()->hasFocus());
 }
 
 TEST(MainWindowStartTest, ARefusedConnectShowsTheBoxAndNeverTheWindow) {

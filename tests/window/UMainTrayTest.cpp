@@ -9,10 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include "UMemo.h"
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QTest>
 
 namespace {
@@ -166,8 +166,8 @@ TEST_F(MainTrayTest, WhileHiddenTicksGoOnReceivingAndLogging) {
     Window->showMinimized();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Window->isVisible(); }));
     Server.Send("while away\r\n");
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return Window->MemoOutput()->toPlainText() == "09:05 while away\n"; }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return Window->MemoOutput()->Text() == "09:05 while away\n"; }));
     EXPECT_EQ(ReadFile(Dir.Path() / "quelt240615.log"), "09:05 while away\r\n");
 }
 

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QWidget>
+
+// Says text to assistive technology without moving the focus: a notification that a screen
+// reader speaks as it appears, whatever has the focus. It takes no room and draws nothing.
+class TAnnouncer : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TAnnouncer(QWidget* parent);
+
+    // Shows a notification of text (an empty text shows none), withdrawing the one before.
+    void Announce(const QString& text);
+    // Withdraws the notification shown, if any.
+    void Withdraw();
+};

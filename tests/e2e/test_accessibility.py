@@ -1,0 +1,120 @@
+"""What a screen reader sees of the program, through the desktop's accessibility bus (AT-SPI) on
+a private session bus, with no screen reader running when the program starts: the controls'
+names, a server line arriving on the pane as a text insertion and said as a notification while
+the focus stays in the input line, and nothing of a masked password. Run with the system's
+Python, which has pyatspi."""
+
+import time
+import unittest
+
+import pyatspi
+from gi.repository import GLib
+
+from desktop import DesktopTest, run, wait_for
+
+
+def find(node, predicate, depth=0):
+    if node is None or depth > 12:
+        return None
+    if predicate(node):
+        return node
+    for i in range(node.childCount):
+        found = find(node.getChildAtIndex(i), predicate, depth + 1)
+        if found:
+            return found
+    return None
+
+
+class AccessibilityTest(DesktopTest):
+    EVENTS = ("object:text-changed:insert", "object:state-changed:showing",
+              "object:property-change:accessible-name")
+
+    def setUp(self):
+        super().setUp()
+        self.events = []
+        pyatspi.Registry.registerEventListener(self.heard, *self.EVENTS)
+
+    def tearDown(self):
+        pyatspi.Registry.deregisterEventListener(self.heard, *self.EVENTS)
+        super().tearDown()
+
+    def heard(self, event):
+        self.events.append((event.type, event.source.getRole(), event.source.name,
+                            str(event.any_data), event.detail1))
+
+    def pump(self):
+        context = GLib.MainContext.default()
+        while context.iteration(False):
+            pass
+
+    def application(self):
+        self.pump()
+        desktop = pyatspi.Registry.getDesktop(0)
+        for i in range(desktop.childCount):
+            app = desktop.getChildAtIndex(i)
+            if app is not None and app.name == "quelt":
+                return app
+        return None
+
+    def control(self, app, name):
+        return wait_for(lambda: find(app, lambda n: n.name == name), "the control " + name)
+
+    def test_names_a_line_heard_while_typing_and_no_password(self):
+        program = self.start()
+        program.main_window()
+        app = wait_for(self.application, "the program on the accessibility bus")
+        pane = self.control(app, "Game output")
+        self.assertEqual(pane.getRole(), pyatspi.ROLE_TEXT)
+        self.assertTrue(pane.getState().contains(pyatspi.STATE_MULTI_LINE))
+        self.assertFalse(pane.getState().contains(pyatspi.STATE_EDITABLE))
+        command = self.control(app, "Command")
+        wait_for(lambda: command.getState().contains(pyatspi.STATE_FOCUSED), "the input's focus")
+        run("xdotool", "type", "--delay", "20", "loo")
+
+        self.server.command(r"text You see a brass lantern.\r\n")
+
+        def seen(kind, role, text):
+            self.pump()
+            return [e for e in self.events if e[0].startswith(kind) and e[1] == role and
+                    text in (e[2] + e[3])]
+
+        inserted = wait_for(lambda: seen("object:text-changed:insert", pyatspi.ROLE_TEXT,
+                                         "brass lantern"), "the insertion on the pane")
+        self.assertRegex(inserted[0][3], r"^\d\d:\d\d You see a brass lantern\.\n$")
+        said = wait_for(lambda: [e for e in seen("object:state-changed:showing",
+                                                 pyatspi.ROLE_NOTIFICATION, "brass") if e[4]],
+                        "the notification")
+        self.assertEqual(said[0][2], "You see a brass lantern.")  # without the stamp
+        self.assertTrue(command.getState().contains(pyatspi.STATE_FOCUSED))
+        self.assertRegex(pane.queryText().getText(0, -1), r"You see a brass lantern\.\n$")
+
+        # A password prompt: what is typed reaches the server, and nothing of it the bus.
+        run("xdotool", "key", "ctrl+a", "BackSpace")
+        self.server.command(r"text \xff\xfb\x01Password: ")
+        wait_for(lambda: "Password" in pane.queryText().getText(0, -1), "the prompt")
+        time.sleep(0.3)
+        self.pump()
+        before = len(self.events)
+        run("xdotool", "type", "--delay", "20", "hunter2")
+        def keys_heard():
+            self.pump()
+            return len([e for e in self.events[before:]
+                        if e[0].startswith("object:text-changed:insert")]) >= 7
+
+        wait_for(keys_heard, "the seven keys on the bus")
+        self.assertNotIn("hunter", command.queryText().getText(0, -1))
+        run("xdotool", "key", "Return")
+        wait_for(lambda: self.server.received().endswith(b"hunter2\r\n"), "the password sent")
+        self.pump()
+        # Each key is an insertion of its own: what they carried, put together.
+        typed = "".join(e[3] for e in self.events[before:] if e[0].startswith("object:text"))
+        self.assertNotIn("hunter", typed)
+        self.assertNotIn("hunter", "".join(e[2] for e in self.events[before:]))
+
+        # The icon in the notification area has a name too.
+        icon = wait_for(lambda: find(app, lambda n: n.name == "Quelt client"), "the icon")
+        self.assertIsNotNone(icon)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

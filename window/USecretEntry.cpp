@@ -1,0 +1,115 @@
+#include "USecretEntry.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+
+namespace {
+
+const QChar Bullet(0x2022);
+
+bool Printable(const QString& text) {
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : text)
+        if (!c.isPrint())
+            return false;
+    return true;
+}
+
+} // namespace
+
+TSecretEntry::TSecretEntry(QLineEdit& edit) : QObject(&edit), FEdit(edit) {
+    FEdit.installEventFilter(this);
+}
+
+void TSecretEntry::SetMasked(bool masked) {
+    if (masked == FMasked)
+        return;
+    FMasked = masked;
+    if (masked) {
+        FSecret = FEdit.text();
+        FEdit.setText(QString(FSecret.size(), Bullet));
+    } else {
+        Clear();
+    }
+}
+
+QString TSecretEntry::Text() const {
+    return FMasked ? FSecret : FEdit.text();
+}
+
+void TSecretEntry::Clear() {
+    FSecret.clear();
+    FEdit.clear();
+}
+
+void TSecretEntry::Insert(const QString& text) {
+    if (FEdit.hasSelectedText())
+        FSecret.remove(FEdit.selectionStart(), FEdit.selectedText().size());
+    FSecret.insert(FEdit.hasSelectedText() ? FEdit.selectionStart() : FEdit.cursorPosition(), text);
+    FEdit.insert(QString(text.size(), Bullet)); // replaces the selection, as the secret did
+}
+
+void TSecretEntry::Erase(int from, int to) {
+    if (from < 0 || to > FSecret.size() || from >= to)
+        return;
+    FSecret.remove(from, to - from);
+    FEdit.setSelection(from, to - from);
+    FEdit.del();
+}
+
+bool TSecretEntry::eventFilter(QObject* watched, QEvent* event) {
+    if (!FMasked || watched != &FEdit)
+        return false;
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            return false; // the window submits the line
+        const bool selection = FEdit.hasSelectedText();
+        const int start = selection ? FEdit.selectionStart() : FEdit.cursorPosition();
+        const int end = selection ? start + FEdit.selectedText().size() : start;
+        if (key->key() == Qt::Key_Backspace) {
+            Erase(selection ? start : start - 1, end);
+            return true;
+        }
+        if (key->key() == Qt::Key_Delete) {
+            Erase(start, selection ? end : end + 1);
+            return true;
+        }
+        if (key->matches(QKeySequence::Paste)) {
+            Insert(QGuiApplication::clipboard()->text().section(u'\n', 0, 0));
+            return true;
+        }
+        if (key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Cut) ||
+            key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo))
+            return true;
+        if (!(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
+            Printable(key->text())) {
+            Insert(key->text());
+            return true;
+        }
+        return false; // caret keys move over the bullets as over the secret
+    }
+    case QEvent::InputMethod: {
+        auto* input = static_cast<QInputMethodEvent*>(event);
+        if (!input->commitString().isEmpty())
+            Insert(input->commitString());
+        return true;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+        return static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton;
+    case QEvent::ContextMenu:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        return true;
+    default:
+        return false;
+    }
+}
