@@ -82,13 +82,19 @@ def main():
     with open(path, "wb") as f:
         f.write(flood)
     start = time.monotonic()
+    cpu_before, resident_before = cpu_seconds(pid), resident_mib(pid)
     base = len(b"".join(file_lines(program.day_file())))
     server.command("file " + path)
     want = base + len(flood) // 80 * 78
     wait_for(lambda: len(b"".join(file_lines(program.day_file()))) >= want, "the flood",
              timeout=7200, interval=2.0)
     took = time.monotonic() - start
-    rows.append((f"resident memory after {len(flood) / 1e6:.1f} MB received", f"{resident_mib(pid):.1f} MiB"))
+    cpu_used, resident_after = cpu_seconds(pid) - cpu_before, resident_mib(pid)
+    megabytes = len(flood) / 1e6
+    rows.append((f"resident memory after {megabytes:.1f} MB received", f"{resident_after:.1f} MiB"))
+    rows.append(("resident memory growth per byte received",
+                 f"{(resident_after - resident_before) * 1048576 / len(flood):.2f} bytes"))
+    rows.append(("CPU per MB received and shown (all threads)", f"{cpu_used / megabytes:.3f} s"))
     rows.append((f"{len(flood) / 1e6:.1f} MB drained in", f"{took:.0f} s ({len(flood) / took / 1024:.1f} KiB/s)"))
 
     program.stop()
