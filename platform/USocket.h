@@ -1,16 +1,25 @@
 #pragma once
 
 // The operating-system part of the TCP client: every call that touches the socket API lives
-// behind these functions, so another system's sockets can sit beside USocketPosix.cpp.
+// behind these functions, in USocketPosix.cpp and USocketWin32.cpp.
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace Socket {
 
+#ifdef _WIN32
+using Handle = std::uintptr_t; // a SOCKET
+inline constexpr Handle NoHandle = ~Handle{0};
+#else
 using Handle = int;
 inline constexpr Handle NoHandle = -1;
+#endif
+
+// The system's error number for a socket that is not connected.
+extern const int NotConnected;
 
 // Outcome of a call that can fail: 0, or the system's error number.
 struct Result {
@@ -18,7 +27,8 @@ struct Result {
     bool Ok() const { return Error == 0; }
 };
 
-// Process-wide set-up (ignore SIGPIPE where sends cannot suppress it). Safe to call repeatedly.
+// Process-wide set-up (ignore SIGPIPE where sends cannot suppress it; start Winsock). Safe to
+// call repeatedly.
 void Startup();
 
 // Resolves host and connects to the first address that accepts, trying them in turn, each

@@ -16,6 +16,9 @@
 #include <unistd.h>
 
 namespace Socket {
+
+const int NotConnected = ENOTCONN;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

@@ -2,7 +2,6 @@
 
 #include "EQueltError.h"
 
-#include <cerrno>
 #include <utility>
 
 TTCPClient::TTCPClient() {
@@ -58,7 +57,7 @@ bool TTCPClient::Readable() const {
 
 long TTCPClient::Receive(char* buffer, std::size_t size) {
     if (FSocket == Socket::NoHandle)
-        return -ENOTCONN;
+        return -Socket::NotConnected;
     return Socket::Receive(FSocket, buffer, size);
 }
 

@@ -12,6 +12,8 @@ packages=(
   iproute2 util-linux python3 clang-format
   clang libclang-rt-14-dev e2fsprogs      # libFuzzer and the sanitizers; chattr
   dbus at-spi2-core python3-pyatspi orca  # the accessibility bus, and a screen reader on it
+  g++-mingw-w64-x86-64-posix googletest   # the Windows build, and GoogleTest's sources for it
+  wine wine64                             # the Windows build's tests
 )
 missing=()
 for p in "${packages[@]}"; do

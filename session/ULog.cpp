@@ -1,12 +1,9 @@
 #include "ULog.h"
 
 #include "EInOutError.h"
+#include "UDayFile.h"
 
-#include <cerrno>
 #include <vector>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -14,58 +11,6 @@ void TwoDigits(std::string& out, int value) {
     out += static_cast<char>('0' + value / 10 % 10);
     out += static_cast<char>('0' + value % 10);
 }
-
-// Closes the day file on every path out of Write.
-class TDayFile {
-public:
-    explicit TDayFile(const std::string& name) {
-        FHandle = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-        if (FHandle < 0 && errno == ENOENT)
-            FHandle = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-        else if (FHandle < 0)
-            throw EInOutError::FromErrno(errno, false);
-        if (FHandle < 0)
-            throw EInOutError::FromErrno(errno, true);
-    }
-    ~TDayFile() {
-        if (FHandle >= 0)
-            ::close(FHandle);
-    }
-    TDayFile(const TDayFile&) = delete;
-    TDayFile& operator=(const TDayFile&) = delete;
-
-    // Appends all of data; returns how much was written before a failure, and its error.
-    std::size_t Append(std::string_view data, int& error) {
-        std::size_t done = 0;
-        error = 0;
-        while (done < data.size()) {
-            ssize_t n = ::write(FHandle, data.data() + done, data.size() - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                error = n < 0 ? errno : EIO;
-                break;
-            }
-            done += static_cast<std::size_t>(n);
-        }
-        return done;
-    }
-
-    // Cuts off a partly written line so the file keeps only whole lines.
-    void Truncate(off_t size) { (void)::ftruncate(FHandle, size); }
-
-    off_t Size() const { return ::lseek(FHandle, 0, SEEK_END); }
-
-    void Close() {
-        const int h = FHandle;
-        FHandle = -1;
-        if (::close(h) != 0 && errno != EINTR)
-            throw EInOutError::FromErrno(errno, false);
-    }
-
-private:
-    int FHandle = -1;
-};
 
 struct TLineSpan {
     std::size_t End;       // offset in the file text just past this line's CR LF
@@ -146,7 +91,7 @@ void TLog::Write(std::string_view text, IOutputPane* pane) {
     if (open)
         endLine(text.size());
 
-    const off_t before = file.Size();
+    const std::int64_t before = file.Size();
     int error = 0;
     const std::size_t written = file.Append(out, error);
     std::size_t whole = 0;
@@ -154,14 +99,14 @@ void TLog::Write(std::string_view text, IOutputPane* pane) {
         ++whole;
     const std::size_t kept = whole ? lines[whole - 1].End : 0;
     if (error != 0 && written > kept && before >= 0)
-        file.Truncate(before + static_cast<off_t>(kept));
+        file.Truncate(before + static_cast<std::int64_t>(kept));
     if (pane)
         for (std::size_t k = 0; k < whole; ++k) {
             const TLineSpan& l = lines[k];
             pane->AppendLine(l.PaneStamp + out.substr(l.TextStart, l.TextLength));
         }
     if (error != 0) {
-        EInOutError e = EInOutError::FromErrno(error, false);
+        EInOutError e = EInOutError::FromSystem(error, false);
         e.SetHandled(whole ? lines[whole - 1].InputEnd : 0);
         throw e;
     }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "UFixtureNet.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -59,9 +62,9 @@ private:
     void DropClient(bool reset);
     void Flush();
 
-    int FListener = -1;
-    int FClient = -1;
-    int FWake[2] = {-1, -1};
+    FixtureNet::Sock FListener = FixtureNet::NoSock;
+    FixtureNet::Sock FClient = FixtureNet::NoSock;
+    FixtureNet::TWakePair FWake;
     int FPort = 0;
     bool FStop = false;
     bool FCloseWhenSent = false;

@@ -1,14 +1,19 @@
 #include "UTCPClient.h"
 
 #include "EQueltError.h"
+#include "TTestSupport.h"
 #include "UGameServer.h"
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
+#ifndef _WIN32
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -30,7 +35,7 @@ protected:
     // Waits for the socket to become readable, without receiving.
     bool WaitReadable() {
         for (int i = 0; i < 5000 && !Client.Readable(); ++i)
-            usleep(1000);
+            std::this_thread::sleep_for(1ms);
         return Client.Readable();
     }
 };
@@ -53,7 +58,7 @@ TEST_F(TCPClientTest, ReadableOnlyWhenSomethingWaitsAndReceiveTakesAtMostTheBuff
     Server.Send(std::string(1500, 'x'));
     ASSERT_TRUE(Server.WaitUntilSent(5s));
     ASSERT_TRUE(WaitReadable());
-    usleep(20000); // let the whole burst land in the receive buffer
+    std::this_thread::sleep_for(20ms); // let the whole burst land in the receive buffer
     char buffer[1024];
     EXPECT_EQ(Client.Receive(buffer, sizeof buffer), 1024);
     EXPECT_EQ(Client.Receive(buffer, sizeof buffer), 476);
@@ -69,10 +74,12 @@ TEST_F(TCPClientTest, ServerCloseReadsAsZeroAndLeavesTheClientConnected) {
 }
 
 TEST_F(TCPClientTest, ResetReadsAsNegativeAndASendThenClosesTheSocket) {
+    if (RunningUnderWine())
+        GTEST_SKIP() << "Wine reports a received reset as an orderly close";
     Server.Reset();
     ASSERT_TRUE(WaitReadable());
     char buffer[16];
-    EXPECT_EQ(Client.Receive(buffer, sizeof buffer), -ECONNRESET);
+    EXPECT_EQ(Client.Receive(buffer, sizeof buffer), -ResetCode);
 
     // The reset was consumed by the receive; the kernel answers the next send with EPIPE.
     EXPECT_THROW(Client.WriteLn("look"), ESocketError);
@@ -92,8 +99,8 @@ TEST_F(TCPClientTest, SendAfterAResetSaysConnectionReset) {
         Client.WriteLn("look");
         FAIL();
     } catch (const ESocketError& e) {
-        EXPECT_EQ(e.Code(), ECONNRESET);
-        EXPECT_STREQ(e.what(), "Socket Error # 104\r\nConnection reset by peer.");
+        EXPECT_EQ(e.Code(), ResetCode);
+        EXPECT_STREQ(e.what(), ResetError);
     }
     EXPECT_FALSE(Client.Connected());
 }
@@ -119,7 +126,7 @@ TEST(TCPClientConnectTest, RefusedConnectRaisesTheSocketError) {
         client.Connect(5000ms);
         FAIL();
     } catch (const ESocketError& e) {
-        EXPECT_STREQ(e.what(), "Socket Error # 111\r\nConnection refused.");
+        EXPECT_STREQ(e.what(), RefusedError);
     }
     EXPECT_FALSE(client.Connected());
 }
@@ -147,7 +154,7 @@ TEST(TCPClientConnectTest, AnEarlyConnectKeepsItsOutcomeForTheNextConnect) {
         refused.Connect(5000ms);
         FAIL();
     } catch (const ESocketError& e) {
-        EXPECT_STREQ(e.what(), "Socket Error # 111\r\nConnection refused.");
+        EXPECT_STREQ(e.what(), RefusedError);
     }
     // Reported once: a later connect is a fresh attempt.
     EXPECT_THROW(refused.Connect(5000ms), ESocketError);
@@ -163,7 +170,9 @@ TEST(TCPClientConnectTest, LocalhostFindsAServerOnEitherLoopbackAddress) {
     EXPECT_TRUE(server.WaitForClient(5s));
 }
 
+#ifndef _WIN32
 // A listener whose backlog is full drops new SYNs, so the connect can only run out of time.
+// (Windows refuses such a connect instead of leaving it unanswered.)
 TEST(TCPClientConnectTest, UnansweredConnectTimesOut) {
     const int listener = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
@@ -179,7 +188,7 @@ TEST(TCPClientConnectTest, UnansweredConnectTimesOut) {
         connect(f, reinterpret_cast<sockaddr*>(&a), len);
         fillers.push_back(f);
     }
-    usleep(50000);
+    std::this_thread::sleep_for(50ms);
 
     TTCPClient client;
     client.Host = "127.0.0.1";
@@ -197,5 +206,6 @@ TEST(TCPClientConnectTest, UnansweredConnectTimesOut) {
         close(f);
     close(listener);
 }
+#endif
 
 } // namespace

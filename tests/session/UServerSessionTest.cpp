@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <functional>
 
 namespace {
@@ -73,7 +75,7 @@ protected:
         Server.Send(bytes);
         ASSERT_TRUE(Server.WaitUntilSent(5s));
         ASSERT_TRUE(Eventually([&] { return Client.Readable(); }, [] {}));
-        usleep(20000);
+        std::this_thread::sleep_for(20ms);
     }
 
     bool Type(const std::string& text) { return Session.SubmitLine(text); }
@@ -158,9 +160,11 @@ TEST_F(ServerSessionTest, ServerCloseIsReportedOnceThenTicksAndCloseDoNothing) {
 }
 
 TEST_F(ServerSessionTest, ServerResetIsReportedAsTheSocketError) {
+    if (RunningUnderWine())
+        GTEST_SKIP() << "Wine reports a received reset as an orderly close";
     Server.Reset();
     ASSERT_TRUE(Eventually([&] { return Client.Readable(); }, [] {}));
-    EXPECT_EQ(TickError(), "Socket Error # 104\r\nConnection reset by peer.");
+    EXPECT_EQ(TickError(), ResetError);
     EXPECT_FALSE(Client.Connected());
 }
 
@@ -183,16 +187,16 @@ TEST_F(ServerSessionTest, ASendThatFailsThrowsAfterTheLineWasLogged) {
 
 TEST_F(ServerSessionTest, AFullDiskIsReportedOnceAndNothingReceivedIsLost) {
     const auto day = Dir.Path() / "quelt240615.log";
-    std::filesystem::create_symlink("/dev/full", day);
+    TFailingDayFile failing(day);
     Arrive("first\r\n");
-    EXPECT_EQ(TickError(), "I/O error 28");
+    EXPECT_EQ(TickError(), TFailingDayFile::Message);
     Arrive("second\r\n");
     EXPECT_EQ(TickError(), "");
     EXPECT_EQ(TickError(), "");
     EXPECT_TRUE(Client.Readable()); // nothing more was taken from the connection
     EXPECT_TRUE(Host.Pane.Lines.empty());
 
-    std::filesystem::remove(day);
+    failing.Mend();
     EXPECT_EQ(TickError(), "");
     EXPECT_EQ(Host.Pane.Lines, (std::vector<std::string>{"09:05 first", "09:05 second"}));
     EXPECT_EQ(ReadFile(day), "09:05 first\r\n09:05 second\r\n");
@@ -284,7 +288,7 @@ TEST(ServerSessionStartTest, RefusedConnectClosesTheWindowAndReportsIt) {
         session.Start();
         FAIL();
     } catch (const ESocketError& e) {
-        EXPECT_STREQ(e.what(), "Socket Error # 111\r\nConnection refused.");
+        EXPECT_STREQ(e.what(), RefusedError);
     }
     EXPECT_EQ(host.Closed, 1);
     EXPECT_EQ(session.Log(), nullptr);

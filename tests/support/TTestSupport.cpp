@@ -5,16 +5,34 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
+#ifdef _WIN32
+#include <random>
+#include <windows.h>
+#else
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
+#ifdef _WIN32
+TTempDir::TTempDir() {
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        FPath = std::filesystem::temp_directory_path() / ("quelt-test-" + std::to_string(random()));
+        if (std::filesystem::create_directory(FPath))
+            return;
+    }
+    throw std::runtime_error("no fresh temporary directory");
+}
+#else
 TTempDir::TTempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "quelt-test-XXXXXX").string();
     if (!mkdtemp(pattern.data()))
         throw std::runtime_error("mkdtemp failed");
     FPath = pattern;
 }
+#endif
 
 TTempDir::~TTempDir() {
     std::error_code ignored;
@@ -47,6 +65,7 @@ void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
     out << bytes;
 }
 
+#ifndef _WIN32
 int RunUnprivileged(const std::function<int()>& fn, const std::filesystem::path& dirToOpen) {
     if (geteuid() != 0)
         return fn();
@@ -61,6 +80,7 @@ int RunUnprivileged(const std::function<int()>& fn, const std::filesystem::path&
     waitpid(child, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 98;
 }
+#endif
 
 bool Eventually(const std::function<bool()>& done, const std::function<void()>& step,
                 std::chrono::milliseconds timeout) {
@@ -72,4 +92,46 @@ bool Eventually(const std::function<bool()>& done, const std::function<void()>& 
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
+}
+
+#ifdef _WIN32
+bool RunningUnderWine() {
+    return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
+}
+
+const char* const TFailingDayFile::Message = "I/O error 32";
+
+TFailingDayFile::TFailingDayFile(std::filesystem::path path) : FPath(std::move(path)) {
+    FHolder = CreateFileA(FPath.string().c_str(), GENERIC_READ, 0, nullptr, CREATE_ALWAYS,
+                          FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (FHolder == INVALID_HANDLE_VALUE)
+        throw std::runtime_error("cannot hold " + FPath.string());
+}
+
+void TFailingDayFile::Mend() {
+    if (std::exchange(FMended, true))
+        return;
+    CloseHandle(FHolder);
+    std::filesystem::remove(FPath);
+}
+#else
+bool RunningUnderWine() {
+    return false;
+}
+
+const char* const TFailingDayFile::Message = "I/O error 28";
+
+TFailingDayFile::TFailingDayFile(std::filesystem::path path) : FPath(std::move(path)) {
+    std::filesystem::create_symlink("/dev/full", FPath);
+}
+
+void TFailingDayFile::Mend() {
+    if (std::exchange(FMended, true))
+        return;
+    std::filesystem::remove(FPath);
+}
+#endif
+
+TFailingDayFile::~TFailingDayFile() {
+    Mend();
 }

@@ -42,12 +42,48 @@ public:
     void AppendLine(std::string_view line) override { Lines.emplace_back(line); }
 };
 
+// The socket errors the tests provoke, as this system numbers them.
+#ifdef _WIN32
+inline constexpr int ResetCode = 10054;
+inline constexpr const char* RefusedError = "Socket Error # 10061\r\nConnection refused.";
+inline constexpr const char* ResetError = "Socket Error # 10054\r\nConnection reset by peer.";
+#else
+inline constexpr int ResetCode = 104;
+inline constexpr const char* RefusedError = "Socket Error # 111\r\nConnection refused.";
+inline constexpr const char* ResetError = "Socket Error # 104\r\nConnection reset by peer.";
+#endif
+
+// Wine reports a connection the peer reset as closed in order (recv returns 0), where Windows
+// itself reports the reset; the tests of a received reset cannot run there.
+bool RunningUnderWine();
+
+// Makes writes to a day file fail with an error that has no name of its own, until mended: a
+// full disk on POSIX (the file is a link to /dev/full), a file another program holds open
+// without sharing on Windows. Mending leaves no file behind.
+class TFailingDayFile {
+public:
+    explicit TFailingDayFile(std::filesystem::path path);
+    ~TFailingDayFile();
+    TFailingDayFile(const TFailingDayFile&) = delete;
+    TFailingDayFile& operator=(const TFailingDayFile&) = delete;
+    void Mend();
+    // What the log reports.
+    static const char* const Message;
+
+private:
+    std::filesystem::path FPath;
+    void* FHolder = nullptr;
+    bool FMended = false;
+};
+
 std::string ReadFile(const std::filesystem::path& path);
 void WriteFile(const std::filesystem::path& path, const std::string& bytes);
 
+#ifndef _WIN32
 // Runs fn in a child process as an unprivileged user when the tests run as root, so that file
 // permissions apply; returns the child's exit code (fn's result).
 int RunUnprivileged(const std::function<int()>& fn, const std::filesystem::path& dirToOpen);
+#endif
 
 // Waits until done() holds or timeout passes, calling step() in between.
 bool Eventually(const std::function<bool()>& done, const std::function<void()>& step,

@@ -22,7 +22,8 @@ public:
     virtual std::optional<std::string> TimeSeparator() = 0;
 };
 
-// The system's clock and the LC_TIME locale (set with setlocale by the program's start-up).
+// The system's clock and the user's time separator: the LC_TIME locale (set with setlocale by
+// the program's start-up) on POSIX, the user's locale settings on Windows.
 class TSystemTimeSource : public ITimeSource {
 public:
     TLocalTime Now() override;

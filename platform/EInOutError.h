@@ -9,9 +9,10 @@ public:
     enum class Condition { FileNotFound, PathNotFound, TooManyOpenFiles, AccessDenied, Other };
 
     EInOutError(Condition condition, int code);
-    // Classifies a system error number. creating: the call was the create after a failed open,
-    // where "no such file" means a directory on the way is missing.
-    static EInOutError FromErrno(int code, bool creating);
+    // Classifies a system error number (errno, or a Win32 error code on Windows). creating: the
+    // call was the create after a failed open, where "no such file" means a directory on the
+    // way is missing. Defined beside the day file's system calls.
+    static EInOutError FromSystem(int code, bool creating);
 
     Condition Kind() const { return FCondition; }
     int Code() const { return FCode; }

@@ -1,7 +1,5 @@
 #include "EInOutError.h"
 
-#include <cerrno>
-
 namespace {
 
 std::string MessageFor(EInOutError::Condition condition, int code) {
@@ -25,24 +23,3 @@ std::string MessageFor(EInOutError::Condition condition, int code) {
 
 EInOutError::EInOutError(Condition condition, int code)
     : EQueltError(MessageFor(condition, code)), FCondition(condition), FCode(code) {}
-
-EInOutError EInOutError::FromErrno(int code, bool creating) {
-    switch (code) {
-    case ENOENT:
-        return {creating ? Condition::PathNotFound : Condition::FileNotFound, code};
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP:
-        return {Condition::PathNotFound, code};
-    case EMFILE:
-    case ENFILE:
-        return {Condition::TooManyOpenFiles, code};
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-        return {Condition::AccessDenied, code};
-    default:
-        return {Condition::Other, code};
-    }
-}

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Runs a Windows program under Wine, as ctest's emulator for the windows preset: in the build's
+# own Wine prefix, with Wine's chatter off, and with the program's output passed on through a
+# file (the helpers Wine starts in the background would otherwise keep ctest's pipe open).
+# Usage: scripts/wine-run.sh PROGRAM.exe [ARG...]
+set -uo pipefail
+export WINEPREFIX="${WINEPREFIX:-$PWD/wineprefix}"
+export WINEDEBUG="${WINEDEBUG:--all}"
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}" # no Mono or Gecko prompts
+out=$(mktemp)
+wine "$@" >"$out" 2>&1 </dev/null
+status=$?
+cat "$out"
+rm -f "$out"
+exit $status
