@@ -1,8 +1,9 @@
 #pragma once
 
+#include "UErrorBoxes.h"
+
 #include <QString>
 
-#include <deque>
 #include <exception>
 #include <string>
 #include <utility>
@@ -18,7 +19,9 @@ public:
     // first period, every character after the first in lower case.
     static QString TitleFrom(const QString& exePath);
     // The error box's text: the message, plus a period when its last byte is above '.'.
-    static std::string MessageText(const std::string& message);
+    static std::string MessageText(const std::string& message) {
+        return TErrorBoxes::MessageText(message);
+    }
 
     const QString& Title() const { return FTitle; }
     // The executable's directory with its trailing separator, in the file system's encoding.
@@ -36,16 +39,15 @@ public:
 
     // Shows the error box for the current error; while one is open, later messages wait their
     // turn (each once), so a repeating failure cannot pile up boxes.
-    void HandleException(std::exception_ptr error) noexcept;
+    void HandleException(std::exception_ptr error) noexcept { FBoxes.Report(error); }
 
     // True while the error box is open.
-    bool ErrorBoxOpen() const { return FBoxOpen; }
+    bool ErrorBoxOpen() const { return FBoxes.Open(); }
 
 private:
-    void ShowErrorBox(const std::string& message);
+    void ShowErrorBox(const std::string& text);
 
     QString FTitle;
     std::string FDirectory;
-    bool FBoxOpen = false;
-    std::deque<std::string> FWaiting;
+    TErrorBoxes FBoxes{[this](const std::string& text) { ShowErrorBox(text); }};
 };

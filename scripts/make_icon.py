@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Draws the program's 32 x 32, 16-colour icon and writes it as an indexed PNG.
+"""Draws the program's 32 x 32, 16-colour icon and writes it as an indexed PNG (the X11
+program's) or a Windows icon file (the Windows program's), by each file's name.
 
-Usage: scripts/make_icon.py resources/MAINICON.png
+Usage: scripts/make_icon.py resources/MAINICON.png resources/MAINICON.ico
 """
 import math
 import struct
@@ -62,6 +63,27 @@ def png(pixels):
             + chunk(b"tRNS", trns) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
+def ico(pixels):
+    """The same picture as a classic 16-colour Windows icon: a 4-bit bitmap and its mask, where
+    index 0 (transparent) is black in the bitmap and set in the mask."""
+    rows = list(reversed(pixels))  # bottom-up
+    xor = b"".join(bytes((row[i] << 4) | row[i + 1] for i in range(0, SIZE, 2)) for row in rows)
+    mask = b""
+    for row in rows:
+        bits = 0
+        for x in range(SIZE):
+            bits = bits << 1 | (row[x] == 0)
+        mask += bits.to_bytes(SIZE // 8, "big")
+    palette = b"\0\0\0\0" + b"".join(bytes((b, g, r, 0)) for r, g, b in PALETTE[1:])
+    header = struct.pack("<IiiHHIIiiII", 40, SIZE, SIZE * 2, 1, 4, 0, len(xor) + len(mask), 0, 0,
+                         16, 0)
+    image = header + palette + xor + mask
+    return (struct.pack("<HHH", 0, 1, 1)
+            + struct.pack("<BBBBHHII", SIZE, SIZE, 16, 0, 1, 4, len(image), 6 + 16) + image)
+
+
 if __name__ == "__main__":
-    with open(sys.argv[1], "wb") as out:
-        out.write(png(draw()))
+    # The file's name says which: MAINICON.png for the X11 program, MAINICON.ico for Windows.
+    for path in sys.argv[1:]:
+        with open(path, "wb") as out:
+            out.write(ico(draw()) if path.endswith(".ico") else png(draw()))

@@ -1,0 +1,151 @@
+#include "UWin32Application.h"
+
+namespace {
+
+constexpr const char* ClassName = "TApplication";
+// Posted to the application window once a minimize has run its course.
+constexpr UINT WM_APP_MINIMIZED = WM_APP + 1;
+
+std::string ModulePath(HINSTANCE instance) {
+    std::string path(MAX_PATH, '\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameA(instance, path.data(), DWORD(path.size()));
+        if (length < path.size()) {
+            path.resize(length);
+            return path;
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
+} // namespace
+
+TWin32Application::TWin32Application(HINSTANCE instance) : FInstance(instance) {
+    const std::string exe = ModulePath(instance);
+    FTitle = TitleFrom(exe);
+    FDirectory = exe.substr(0, exe.find_last_of("\\/") + 1);
+
+    WNDCLASSEXA c{};
+    c.cbSize = sizeof c;
+    c.lpfnWndProc = WindowProc;
+    c.hInstance = instance;
+    c.hIcon = LoadIconA(instance, "MAINICON");
+    c.lpszClassName = ClassName;
+    RegisterClassExA(&c);
+    // No size, in the middle of the screen, as the taskbar button's window and nothing else.
+    FHandle = CreateWindowExA(0, ClassName, FTitle.c_str(),
+                              WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
+                              GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2,
+                              0, 0, nullptr, nullptr, instance, nullptr);
+    SetWindowLongPtrA(FHandle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+}
+
+TWin32Application::~TWin32Application() {
+    DestroyWindow(FHandle);
+}
+
+std::string TWin32Application::TitleFrom(const std::string& exePath) {
+    std::string name = exePath.substr(exePath.find_last_of("\\/") + 1);
+    name = name.substr(0, name.find('.'));
+    if (name.size() > 1)
+        CharLowerBuffA(name.data() + 1, DWORD(name.size() - 1));
+    return name;
+}
+
+void TWin32Application::Show() {
+    ShowWindow(FHandle, SW_SHOWNOACTIVATE);
+}
+
+void TWin32Application::Minimize() {
+    if (FMinimized)
+        return;
+    FMinimized = true;
+    FLastFocus = GetFocus();
+    ShowWindow(FMain, SW_HIDE);
+    ShowWindow(FHandle, SW_MINIMIZE);
+    PostMessageA(FHandle, WM_APP_MINIMIZED, 0, 0);
+}
+
+void TWin32Application::Restore() {
+    if (!FMinimized)
+        return;
+    FMinimized = false;
+    ShowWindow(FHandle, SW_RESTORE);
+    if (IsIconic(FMain))
+        ShowWindow(FMain, SW_RESTORE);
+    ShowWindow(FMain, SW_SHOW);
+    if (FLastFocus && IsWindow(FLastFocus))
+        SetFocus(FLastFocus);
+}
+
+void TWin32Application::BringToForeground() {
+    SetForegroundWindow(FHandle);
+}
+
+void TWin32Application::ShowErrorBox(const std::string& text) {
+    // Owned by the main window while it is shown, so the box is modal to it.
+    HWND owner = FMain && IsWindowVisible(FMain) ? FMain : nullptr;
+    MessageBoxA(owner, text.c_str(), FTitle.c_str(), MB_OK | MB_ICONERROR);
+}
+
+void TWin32Application::Dispatch(MSG& message) {
+    if (PreTranslate && PreTranslate(message))
+        return;
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+}
+
+void TWin32Application::ProcessMessages() {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) {
+            PostQuitMessage(int(message.wParam)); // the loop itself ends on it
+            return;
+        }
+        Dispatch(message);
+    }
+}
+
+int TWin32Application::Run() {
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0)
+        Dispatch(message);
+    return int(message.wParam);
+}
+
+LRESULT CALLBACK TWin32Application::WindowProc(HWND window, UINT message, WPARAM w, LPARAM l) {
+    auto* self = reinterpret_cast<TWin32Application*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    if (self) {
+        switch (message) {
+        case WM_APP_MINIMIZED:
+            if (self->FMinimized && self->OnMinimize)
+                self->OnMinimize();
+            return 0;
+        case WM_SYSCOMMAND:
+            // The taskbar button's minimize and restore.
+            if ((w & 0xFFF0) == SC_MINIMIZE) {
+                self->Minimize();
+                return 0;
+            }
+            if ((w & 0xFFF0) == SC_RESTORE && self->FMinimized) {
+                self->Restore();
+                return 0;
+            }
+            break;
+        case WM_ACTIVATE:
+            // The application window hands the keyboard to the main window.
+            if (LOWORD(w) != WA_INACTIVE && self->FMain && IsWindowVisible(self->FMain)) {
+                SetActiveWindow(self->FMain);
+                return 0;
+            }
+            break;
+        case WM_CLOSE:
+            if (self->FMain)
+                PostMessageA(self->FMain, WM_CLOSE, 0, 0);
+            return 0;
+        default:
+            break;
+        }
+    }
+    return DefWindowProcA(window, message, w, l);
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "UErrorBoxes.h"
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+
+// The application object of the Windows program: its title and directory, the top-level error
+// handler with its error box, and the application window. The application window is a
+// top-level window of no size that owns the main window and carries the program's taskbar
+// button: hidden, the program has none. Minimizing the main window minimizes the application
+// instead (the main window hides with it), and then fires OnMinimize.
+class TWin32Application {
+public:
+    explicit TWin32Application(HINSTANCE instance);
+    ~TWin32Application();
+    TWin32Application(const TWin32Application&) = delete;
+    TWin32Application& operator=(const TWin32Application&) = delete;
+
+    // The title made from an executable's path: the name after the last separator, cut at its
+    // first period, every character after the first in lower case.
+    static std::string TitleFrom(const std::string& exePath);
+
+    HINSTANCE Instance() const { return FInstance; }
+    const std::string& Title() const { return FTitle; }
+    // The executable's directory with its trailing separator.
+    const std::string& ExecutableDirectory() const { return FDirectory; }
+
+    // Runs a handler; whatever it throws stops here and is shown in the error box, so that no
+    // error crosses the window procedure.
+    template <typename Handler> void Guard(Handler&& handler) noexcept {
+        try {
+            std::forward<Handler>(handler)();
+        } catch (...) {
+            FBoxes.Report(std::current_exception());
+        }
+    }
+    bool ErrorBoxOpen() const { return FBoxes.Open(); }
+
+    // The application window, and the main window it owns (set once the main window exists).
+    HWND Handle() const { return FHandle; }
+    void SetMainWindow(HWND main) { FMain = main; }
+
+    bool Visible() const { return IsWindowVisible(FHandle) != FALSE; }
+    void Show();
+    void Hide() { ShowWindow(FHandle, SW_HIDE); }
+    bool Minimized() const { return FMinimized; }
+    // Minimizes the application: the main window hides, the application window becomes
+    // iconic; OnMinimize then runs, after the minimize is done. Nothing when minimized already.
+    void Minimize();
+    // When minimized: shows the application window again (the taskbar button is back) and the
+    // main window normal, with the focus back in the control that had it. Else nothing.
+    void Restore();
+    void BringToForeground();
+
+    std::function<void()> OnMinimize;
+
+    // Runs the window messages that are waiting, then returns.
+    void ProcessMessages();
+    // Runs the message loop until the program is told to end; returns the exit code.
+    int Run();
+    // A message the loop handles before it is dispatched: Tab between the main window's tab
+    // stops. Returns true when it was taken.
+    std::function<bool(MSG&)> PreTranslate;
+
+private:
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM w, LPARAM l);
+    void ShowErrorBox(const std::string& text);
+    void Dispatch(MSG& message);
+
+    HINSTANCE FInstance;
+    std::string FTitle;
+    std::string FDirectory;
+    HWND FHandle = nullptr;
+    HWND FMain = nullptr;
+    HWND FLastFocus = nullptr;
+    bool FMinimized = false;
+    TErrorBoxes FBoxes{[this](const std::string& text) { ShowErrorBox(text); }};
+};

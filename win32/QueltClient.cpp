@@ -1,0 +1,23 @@
+// The Windows program's start-up: the application, the main window, and the message loop.
+
+#include "UDesign.h"
+#include "UMain.h"
+#include "UTimeSource.h"
+#include "UWin32Application.h"
+
+#include <windows.h>
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
+    TWin32Application application(instance);
+    auto client = std::make_unique<TTCPClient>();
+    client->Host = Design::Host;
+    client->Port = Design::Port;
+    // Connected before the window is made; the window's start-up takes the outcome.
+    client->ConnectEarly(TServerSession::ConnectTimeout);
+    TSystemTimeSource time;
+    TfQuelt fQuelt(application, time, std::move(client));
+    if (fQuelt.Closed())
+        return 0;
+    fQuelt.Show(showCommand);
+    return application.Run();
+}

@@ -1,0 +1,331 @@
+#include "UMain.h"
+
+#include "UAccessibleNames.h"
+#include "UEditPane.h"
+
+#include <string>
+
+namespace {
+
+constexpr const char* ClassName = "TfQuelt";
+constexpr const char* PanelClassName = "TPanel";
+constexpr int DesignDpi = 96;
+constexpr int DesignTextHeight = 13;
+// Posted to the main window once it is shown, for FormShow.
+constexpr UINT WM_APP_SHOWN = WM_APP + 2;
+
+// pitch: where the face is missing, the font mapper then takes one of the same kind.
+HFONT DesignFont(const char* face, int height, BYTE pitch) {
+    return CreateFontA(-height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET,
+                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, pitch, face);
+}
+
+void RegisterClasses(HINSTANCE instance, WNDPROC main, WNDPROC panel) {
+    WNDCLASSEXA c{};
+    c.cbSize = sizeof c;
+    c.lpfnWndProc = main;
+    c.hInstance = instance;
+    c.hIcon = LoadIconA(instance, "MAINICON");
+    c.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+    c.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+    c.lpszClassName = ClassName;
+    RegisterClassExA(&c);
+    c.lpfnWndProc = panel;
+    c.hIcon = nullptr;
+    c.lpszClassName = PanelClassName;
+    RegisterClassExA(&c);
+}
+
+} // namespace
+
+TfQuelt::TfQuelt(TWin32Application& application, ITimeSource& time,
+                 std::unique_ptr<TTCPClient> client)
+    : FApplication(application), FTCPClient(std::move(client)), FSession(*this, *FTCPClient, time) {
+    RegisterClasses(FApplication.Instance(), WindowProc, PanelProc);
+    HMENU file = CreatePopupMenu();
+    AppendMenuA(file, MF_STRING, Quit1, "&Quit");
+    HMENU mainMenu1 = CreateMenu();
+    AppendMenuA(mainMenu1, MF_POPUP, reinterpret_cast<UINT_PTR>(file), "&File");
+    // Created at its designed place and outer size (a Win32 window's size is its frame's), owned
+    // by the application window, which carries the taskbar button instead.
+    FHandle = CreateWindowExA(0, ClassName, Design::Title, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+                              Design::Left, Design::Top, Design::OuterWidth, Design::OuterHeight,
+                              FApplication.Handle(), mainMenu1, FApplication.Instance(), this);
+    FApplication.SetMainWindow(FHandle);
+    CreateControls();
+    FPane = std::make_unique<TEditPane>(FMemo);
+    FApplication.PreTranslate = [this](MSG& message) { return TabBetweenStops(message); };
+    SetTimer(FHandle, Timer1, Design::TickMs, nullptr);
+    FApplication.Guard([this] { FormCreate(); });
+}
+
+TfQuelt::~TfQuelt() {
+    FApplication.PreTranslate = nullptr;
+    FApplication.OnMinimize = nullptr;
+    if (IsWindow(FHandle))
+        DestroyWindow(FHandle);
+    for (HFONT font : {FWindowFont, FMemoFont, FInputFont})
+        DeleteObject(font);
+}
+
+void TfQuelt::CreateControls() {
+    const HINSTANCE instance = FApplication.Instance();
+    FMemo = CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "",
+                            WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_MULTILINE | ES_READONLY |
+                                ES_AUTOVSCROLL,
+                            0, 0, 0, 0, FHandle, nullptr, instance, nullptr);
+    FPanel = CreateWindowExA(WS_EX_CONTROLPARENT, PanelClassName, "", WS_CHILD | WS_VISIBLE, 0, 0,
+                             0, 0, FHandle, nullptr, instance, this);
+    FInput = CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "",
+                             WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 8, 12, 841, 23,
+                             FPanel, nullptr, instance, nullptr);
+    SendMessageA(FInput, EM_SETLIMITTEXT, 0, 0);
+    SetWindowLongPtrA(FInput, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    FInputDefault = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(FInput, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(InputProc)));
+    NameForAssistiveTechnology(FMemo, L"Game output");
+    NameForAssistiveTechnology(FInput, L"Command");
+    ApplyDesignFonts();
+    RECT client;
+    GetClientRect(FHandle, &client);
+    SendMessageA(FHandle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
+}
+
+// The design is for 96 dpi with a 13-pixel text height; elsewhere the window font follows the
+// screen, and the controls follow the font when its text height moved away from 13.
+void TfQuelt::ApplyDesignFonts() {
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    FWindowFont =
+        DesignFont("MS Sans Serif", MulDiv(11, dpi, DesignDpi), VARIABLE_PITCH | FF_SWISS);
+    HGDIOBJ old = SelectObject(screen, FWindowFont);
+    SIZE zero{};
+    GetTextExtentPoint32A(screen, "0", 1, &zero);
+    SelectObject(screen, old);
+    ReleaseDC(nullptr, screen);
+    const int text = zero.cy > 0 ? zero.cy : DesignTextHeight;
+    auto scaled = [text](int value) { return MulDiv(value, text, DesignTextHeight); };
+    FMemoFont = DesignFont("Courier New", scaled(15), FIXED_PITCH | FF_MODERN);
+    FInputFont = DesignFont("Courier New", scaled(12), FIXED_PITCH | FF_MODERN);
+    FPanelHeight = scaled(24);
+    SendMessageA(FHandle, WM_SETFONT, WPARAM(FWindowFont), FALSE);
+    SendMessageA(FMemo, WM_SETFONT, WPARAM(FMemoFont), FALSE);
+    SendMessageA(FInput, WM_SETFONT, WPARAM(FInputFont), FALSE);
+}
+
+void TfQuelt::Show(int showCommand) {
+    if (showCommand == SW_SHOWMINNOACTIVE) {
+        FApplication.Minimize();
+        return;
+    }
+    FApplication.Show();
+    ShowWindow(FHandle, showCommand == SW_SHOWMAXIMIZED ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
+    SetForegroundWindow(FHandle);
+}
+
+void TfQuelt::FormCreate() {
+    FSession.Start();
+    if (FClosed)
+        return;
+    SetUpIcon();
+}
+
+void TfQuelt::FormShow() {
+    FocusInput();
+}
+
+void TfQuelt::FormResize() {
+    RECT panel;
+    GetClientRect(FPanel, &panel);
+    MoveWindow(FInput, 0, 2, panel.right, panel.bottom - 2, TRUE);
+}
+
+void TfQuelt::Timer1Timer() {
+    // An open error box runs its own message loop; holding ticks there keeps a repeating failure
+    // from raising again behind it.
+    if (FApplication.ErrorBoxOpen())
+        return;
+    FSession.Poll();
+}
+
+void TfQuelt::Quit1Click() {
+    FSession.Quit();
+}
+
+bool TfQuelt::EditInputKeyPress(char key) {
+    if (key != Enter)
+        return false;
+    const int length = GetWindowTextLengthA(FInput);
+    std::string line(std::size_t(length) + 1, '\0');
+    line.resize(std::size_t(GetWindowTextA(FInput, line.data(), length + 1)));
+    if (!FSession.SubmitLine(line))
+        return false;
+    SetWindowTextA(FInput, "");
+    return true;
+}
+
+void TfQuelt::FormClose() {
+    FSession.Farewell();
+    FClosed = true;
+    DestroyWindow(FHandle);
+}
+
+void TfQuelt::SetInputMasked(bool masked) {
+    SendMessageA(FInput, EM_SETPASSWORDCHAR, masked ? WPARAM('*') : 0, 0);
+    InvalidateRect(FInput, nullptr, TRUE);
+}
+
+// Coming from anywhere but a click, the focus selects the input's whole text, so that typing
+// replaces it. An open menu keeps the keyboard.
+void TfQuelt::FocusInput() {
+    if (FInMenu || GetFocus() == FInput)
+        return;
+    SetFocus(FInput);
+    SendMessageA(FInput, EM_SETSEL, 0, -1);
+}
+
+void TfQuelt::SetTimerEnabled(bool enabled) {
+    if (enabled)
+        SetTimer(FHandle, Timer1, Design::TickMs, nullptr);
+    else
+        KillTimer(FHandle, Timer1);
+}
+
+bool TfQuelt::TabBetweenStops(const MSG& message) {
+    if (message.message != WM_KEYDOWN || message.wParam != VK_TAB ||
+        (message.hwnd != FMemo && message.hwnd != FInput))
+        return false;
+    if (message.hwnd == FMemo) {
+        SetFocus(FInput);
+        SendMessageA(FInput, EM_SETSEL, 0, -1);
+    } else {
+        SetFocus(FMemo);
+    }
+    return true;
+}
+
+LRESULT TfQuelt::Handle(UINT message, WPARAM w, LPARAM l) {
+    switch (message) {
+    case WM_SIZE: {
+        const int width = LOWORD(l), height = HIWORD(l);
+        MoveWindow(FMemo, 0, 0, width, height - FPanelHeight, TRUE);
+        MoveWindow(FPanel, 0, height - FPanelHeight, width, FPanelHeight, TRUE);
+        return 0;
+    }
+    case WM_SHOWWINDOW:
+        if (w)
+            PostMessageA(FHandle, WM_APP_SHOWN, 0, 0);
+        break;
+    case WM_APP_SHOWN:
+        FApplication.Guard([this] { FormShow(); });
+        return 0;
+    case WM_ACTIVATE:
+        if (LOWORD(w) == WA_INACTIVE) {
+            FFocused = GetFocus();
+        } else {
+            SetFocus(FFocused && IsChild(FHandle, FFocused) ? FFocused : FInput);
+            if (!FActivated && !FClosed) {
+                FActivated = true;
+                FApplication.Guard([this] { FormActivate(); });
+            }
+        }
+        return 0;
+    case WM_TIMER:
+        if (w == Timer1)
+            FApplication.Guard([this] { Timer1Timer(); });
+        return 0;
+    case WM_COMMAND:
+        if (HIWORD(w) == 0 && LOWORD(w) == Quit1)
+            FApplication.Guard([this] { Quit1Click(); });
+        return 0;
+    case WM_ENTERMENULOOP:
+        FInMenu = true;
+        break;
+    case WM_EXITMENULOOP:
+        FInMenu = false;
+        break;
+    case WM_SYSCOMMAND:
+        // Minimizing the main window minimizes the application, as the taskbar button does.
+        if ((w & 0xFFF0) == SC_MINIMIZE) {
+            FApplication.Minimize();
+            return 0;
+        }
+        break;
+    case WM_CTLCOLORSTATIC:
+        // A read-only edit control is drawn like a disabled one unless told otherwise.
+        if (reinterpret_cast<HWND>(l) == FMemo) {
+            SetTextColor(reinterpret_cast<HDC>(w), GetSysColor(COLOR_WINDOWTEXT));
+            SetBkColor(reinterpret_cast<HDC>(w), GetSysColor(COLOR_WINDOW));
+            return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
+        }
+        break;
+    case WM_CLOSE:
+        FApplication.Guard([this] { FormClose(); });
+        return 0;
+    case WM_DESTROY:
+        KillTimer(FHandle, Timer1);
+        FApplication.Guard([this] { FormDestroy(); });
+        FClosed = true;
+        PostQuitMessage(0);
+        return 0;
+    default:
+        if (message == WM_TRAYICON) {
+            FApplication.Guard([&] { TrayIconNotify(w, l); });
+            return 0;
+        }
+        break;
+    }
+    return DefWindowProcA(FHandle, message, w, l);
+}
+
+LRESULT CALLBACK TfQuelt::WindowProc(HWND window, UINT message, WPARAM w, LPARAM l) {
+    if (message == WM_NCCREATE) {
+        auto* self = static_cast<TfQuelt*>(reinterpret_cast<CREATESTRUCTA*>(l)->lpCreateParams);
+        self->FHandle = window;
+        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    }
+    auto* self = reinterpret_cast<TfQuelt*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    // The controls are made after the window: messages before them take the default way.
+    if (!self || !self->FPanel)
+        return DefWindowProcA(window, message, w, l);
+    return self->Handle(message, w, l);
+}
+
+// The bottom panel: a raised one-pixel bevel on the button face; its size sets the input's.
+LRESULT CALLBACK TfQuelt::PanelProc(HWND window, UINT message, WPARAM w, LPARAM l) {
+    if (message == WM_NCCREATE)
+        SetWindowLongPtrA(
+            window, GWLP_USERDATA,
+            reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTA*>(l)->lpCreateParams));
+    auto* self = reinterpret_cast<TfQuelt*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    switch (message) {
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(window, &paint);
+        RECT r;
+        GetClientRect(window, &r);
+        FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
+        DrawEdge(dc, &r, BDR_RAISEDOUTER, BF_RECT);
+        EndPaint(window, &paint);
+        return 0;
+    }
+    case WM_SIZE:
+        if (self && self->FInput)
+            self->FApplication.Guard([self] { self->FormResize(); });
+        return 0;
+    default:
+        return DefWindowProcA(window, message, w, l);
+    }
+}
+
+// The input line takes Enter to the handler before the control sees it.
+LRESULT CALLBACK TfQuelt::InputProc(HWND window, UINT message, WPARAM w, LPARAM l) {
+    auto* self = reinterpret_cast<TfQuelt*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    if (message == WM_CHAR && w == WPARAM(Enter)) {
+        bool swallowed = false;
+        self->FApplication.Guard([&] { swallowed = self->EditInputKeyPress(Enter); });
+        if (swallowed)
+            return 0;
+    }
+    return CallWindowProcA(self->FInputDefault, window, message, w, l);
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "ISessionHost.h"
+#include "UDesign.h"
+#include "UServerSession.h"
+#include "UTCPClient.h"
+#include "UWin32Application.h"
+
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include <memory>
+
+// The main window of the Windows program: the output pane, the bottom panel with the input
+// line, the File menu, the poll timer and the TCP client. Its handlers carry the session's logic
+// into session/ and report errors through the application's top-level handler.
+class TfQuelt : private ISessionHost {
+public:
+    static constexpr UINT WM_TRAYICON = Design::IconCallbackMessage;
+    static constexpr char Enter = '\r';
+    static constexpr UINT_PTR Timer1 = 1;
+    static constexpr UINT Quit1 = 100; // the menu item's command
+
+    // Builds the window from its design, hidden, and runs FormCreate, which takes the outcome of
+    // the client's connect. When it failed the window is closed again before it was ever shown
+    // (see Closed()).
+    TfQuelt(TWin32Application& application, ITimeSource& time, std::unique_ptr<TTCPClient> client);
+    ~TfQuelt() override;
+    TfQuelt(const TfQuelt&) = delete;
+    TfQuelt& operator=(const TfQuelt&) = delete;
+
+    bool Closed() const { return FClosed; }
+    // Shows the window as the program's show command asks (SW_SHOWMAXIMIZED, SW_SHOWMINNOACTIVE,
+    // else normally).
+    void Show(int showCommand);
+
+    HWND Handle() const { return FHandle; }
+    HWND MemoOutput() const { return FMemo; }
+    HWND Pnl1() const { return FPanel; }
+    HWND EditInput() const { return FInput; }
+
+    // The handlers, in the order of the event table.
+    void FormCreate();
+    void FormShow();
+    void FormResize();
+    void Timer1Timer();
+    void Quit1Click();
+    // A key typed into the input line; Enter submits the line. Returns true when the key was
+    // swallowed.
+    bool EditInputKeyPress(char key);
+    void FormActivate();
+    void AppMinimize();
+    void TrayIconNotify(WPARAM wParam, LPARAM lParam);
+    void FormDestroy();
+
+private:
+    // ISessionHost
+    IOutputPane& OutputPane() override { return *FPane; }
+    bool WindowVisible() override { return IsWindowVisible(FHandle) != FALSE; }
+    void SetInputMasked(bool masked) override;
+    void FocusInput() override;
+    void CloseWindow() override { SendMessageA(FHandle, WM_CLOSE, 0, 0); }
+    void ProcessPendingEvents() override { FApplication.ProcessMessages(); }
+    void SetTimerEnabled(bool enabled) override;
+    std::string ExecutableDirectory() override { return FApplication.ExecutableDirectory(); }
+    void Sleep(int milliseconds) override { ::Sleep(DWORD(milliseconds)); }
+
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM w, LPARAM l);
+    static LRESULT CALLBACK PanelProc(HWND window, UINT message, WPARAM w, LPARAM l);
+    static LRESULT CALLBACK InputProc(HWND window, UINT message, WPARAM w, LPARAM l);
+    LRESULT Handle(UINT message, WPARAM w, LPARAM l);
+    void CreateControls();
+    void ApplyDesignFonts();
+    void FormClose();
+    // Tab and Shift+Tab between the two tab stops.
+    bool TabBetweenStops(const MSG& message);
+    void SetUpIcon();
+
+    TWin32Application& FApplication;
+    std::unique_ptr<TTCPClient> FTCPClient;
+    TServerSession FSession;
+    std::unique_ptr<IOutputPane> FPane;
+    HWND FHandle = nullptr, FMemo = nullptr, FPanel = nullptr, FInput = nullptr;
+    WNDPROC FInputDefault = nullptr;
+    HFONT FWindowFont = nullptr, FMemoFont = nullptr, FInputFont = nullptr;
+    int FPanelHeight = 24;
+    NOTIFYICONDATAA FIconData{};
+    HICON FAppIcon = nullptr;
+    HWND FFocused = nullptr; // the control that had the focus when the window was deactivated
+    bool FActivated = false;
+    bool FInMenu = false;
+    bool FClosed = false;
+};
