@@ -114,7 +114,10 @@ void TfQuelt::ApplyDesignFonts() {
 }
 
 void TfQuelt::Show(int showCommand) {
-    if (showCommand == SW_SHOWMINNOACTIVE) {
+    FShown = true;
+    // Any minimized command, not only the inactive one (7): Wine's "start /min" says 2.
+    if (showCommand == SW_SHOWMINNOACTIVE || showCommand == SW_SHOWMINIMIZED ||
+        showCommand == SW_MINIMIZE) {
         FApplication.Minimize();
         return;
     }
@@ -266,7 +269,10 @@ LRESULT TfQuelt::Handle(UINT message, WPARAM w, LPARAM l) {
         KillTimer(FHandle, Timer1);
         FApplication.Guard([this] { FormDestroy(); });
         FClosed = true;
-        PostQuitMessage(0);
+        // Closed while it was being made (a failed connect), the window ends the program
+        // before any loop runs; a quit message now would close the error box at once.
+        if (FShown)
+            PostQuitMessage(0);
         return 0;
     default:
         if (message == WM_TRAYICON) {

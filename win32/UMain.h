@@ -91,4 +91,5 @@ private:
     bool FActivated = false;
     bool FInMenu = false;
     bool FClosed = false;
+    bool FShown = false; // the message loop runs
 };

@@ -1,0 +1,75 @@
+// Reads the running Windows program's window for the end-to-end tests under Wine, as another
+// program on the same desktop can: the output pane's text, and which control has the focus.
+// Usage: quelt_probe text | focus | box
+
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+struct TControls {
+    HWND Pane = nullptr, Input = nullptr;
+};
+
+BOOL CALLBACK Collect(HWND child, LPARAM found) {
+    char kind[16];
+    GetClassNameA(child, kind, sizeof kind);
+    if (lstrcmpiA(kind, "Edit") != 0)
+        return TRUE;
+    auto* controls = reinterpret_cast<TControls*>(found);
+    if (GetWindowLongA(child, GWL_STYLE) & ES_MULTILINE)
+        controls->Pane = child;
+    else
+        controls->Input = child;
+    return TRUE;
+}
+
+// The error box's message: its one static control with text.
+BOOL CALLBACK PrintMessage(HWND child, LPARAM) {
+    char kind[16], text[1024];
+    GetClassNameA(child, kind, sizeof kind);
+    if (lstrcmpiA(kind, "Static") == 0 && GetWindowTextA(child, text, sizeof text) > 0)
+        std::fputs(text, stdout);
+    return TRUE;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    _setmode(_fileno(stdout), _O_BINARY); // the text as it is, CR LF and all
+    if (argc == 2 && std::strcmp(argv[1], "box") == 0) {
+        HWND box = FindWindowA("#32770", "Quelt");
+        if (!box)
+            return 1;
+        EnumChildWindows(box, PrintMessage, 0);
+        return 0;
+    }
+    HWND main = FindWindowA("TfQuelt", "Quelt Client 0.1");
+    if (!main || argc < 2)
+        return 2;
+    TControls controls;
+    EnumChildWindows(main, Collect, reinterpret_cast<LPARAM>(&controls));
+    if (std::strcmp(argv[1], "text") == 0) {
+        const LRESULT length = SendMessageA(controls.Pane, WM_GETTEXTLENGTH, 0, 0);
+        std::string text(std::size_t(length) + 1, '\0');
+        SendMessageA(controls.Pane, WM_GETTEXT, WPARAM(text.size()), LPARAM(text.data()));
+        std::fwrite(text.data(), 1, std::strlen(text.c_str()), stdout);
+        return 0;
+    }
+    if (std::strcmp(argv[1], "focus") == 0) {
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        GetGUIThreadInfo(GetWindowThreadProcessId(main, nullptr), &info);
+        std::puts(info.hwndFocus == controls.Input  ? "input"
+                  : info.hwndFocus == controls.Pane ? "pane"
+                                                    : "other");
+        return 0;
+    }
+    return 2;
+}

@@ -1,0 +1,217 @@
+"""The Windows program (Quelt.exe) under Wine on a private desktop against the fixture server: a
+session, the farewells, a refused start, the notification area and the minimized start."""
+
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+
+from desktop import (STAMP, DesktopTest, GameServer, center, mapped, run, screenshot, wait_for,
+                     windows, wm_state)
+
+WINDOWS_BUILD = os.environ.get("QUELT_WINDOWS_BUILD_DIR",
+                               os.path.join(os.path.dirname(__file__), "../../build-windows"))
+# The prefix lives in the namespace's private /tmp: Wine's sockets belong to the network
+# namespace of the prefix's wineserver.
+WINE = dict(os.environ, WINEPREFIX=os.path.join(tempfile.gettempdir(), "quelt-wine"),
+            WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+
+
+def wine(*args, timeout=60):
+    """Runs a Wine command to its end. Its output goes through a file: the helpers Wine starts
+    in the background would keep a pipe open."""
+    with tempfile.TemporaryFile() as out:
+        subprocess.run(["wine", *args], env=WINE, stdout=out, stderr=subprocess.STDOUT,
+                       stdin=subprocess.DEVNULL, timeout=timeout)
+        out.seek(0)
+        return out.read().decode("latin-1")
+
+
+class WineProgram:
+    """Quelt.exe, copied alone into a directory of its own, where its day files go."""
+
+    def __init__(self, directory, minimized=False):
+        self.directory = directory
+        shutil.copy2(os.path.join(WINDOWS_BUILD, "win32/Quelt.exe"), directory)
+        show = ["/min"] if minimized else []
+        with open(os.path.join(directory, "wine.out"), "ab") as out:
+            self.process = subprocess.Popen(["wine", "start", "/wait", *show, "Quelt.exe"],
+                                            cwd=directory, env=WINE, stdout=out,
+                                            stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+
+    def main_window(self):
+        return wait_for(lambda: [w for w in windows("^Quelt Client 0.1$") if mapped(w)],
+                        "the main window")[0]
+
+    def activate(self):
+        return activate(self.main_window())
+
+    def probe(self, what):
+        return wine(os.path.join(WINDOWS_BUILD, "tests/quelt_probe.exe"), what)
+
+    def day_file(self):
+        logs = [f for f in os.listdir(self.directory) if re.fullmatch(r"quelt\d{6}\.log", f)]
+        if not logs:
+            return b""
+        with open(os.path.join(self.directory, sorted(logs)[-1]), "rb") as f:
+            return f.read()
+
+    def wait_exit(self, timeout=15):
+        return self.process.wait(timeout)
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        subprocess.run(["wineserver", "-k"], env=WINE, check=False)
+
+
+def activate(wid):
+    """icewm leaves a new Wine window inactive and without the keyboard: give it both."""
+    run("xdotool", "windowactivate", "--sync", str(wid), check=False)
+    run("xdotool", "windowfocus", "--sync", str(wid), check=False)
+    return wid
+
+
+def open_file_menu():
+    """Opens the File menu from the keyboard and waits until its popup is on screen: Wine's
+    popup menus are unnamed override-redirect windows of the program."""
+    run("xdotool", "key", "alt+f")
+
+    def shown():
+        for wid in run("xdotool", "search", "--class", "quelt.exe", check=False).split():
+            info = run("xwininfo", "-id", wid, check=False)
+            if ("Override Redirect State: yes" in info and "IsViewable" in info and
+                    not run("xdotool", "getwindowname", wid, check=False).strip()):
+                return True
+        return False
+
+    wait_for(shown, "the File menu")
+
+
+def tray_icon():
+    """Wine's notification-area icon: a small window of explorer.exe docked in the tray."""
+    for wid in run("xdotool", "search", "--class", "explorer.exe", check=False).split():
+        if mapped(wid):
+            size = re.search(r"Width:\s+(\d+)\s+Height:\s+(\d+)", run("xwininfo", "-id", wid))
+            if size and 1 < int(size.group(1)) <= 64 and 1 < int(size.group(2)) <= 64:
+                return int(wid)
+    return None
+
+
+def taskbar_buttons():
+    """The program's mapped windows that the taskbar shows a button for."""
+    return [w for w in windows(".") if mapped(w) and "quelt.exe" in
+            run("xprop", "-id", str(w), "WM_CLASS", check=False) and
+            "_NET_WM_STATE_SKIP_TASKBAR" not in wm_state(w)]
+
+
+def error_box():
+    for wid in windows("^Quelt$"):
+        if mapped(wid):
+            return wid
+    return None
+
+
+class WindowsProgramTest(DesktopTest):
+    @classmethod
+    def setUpClass(cls):
+        wine("wineboot", "-i", timeout=120)  # the prefix, made once for the whole class
+
+    @classmethod
+    def tearDownClass(cls):
+        subprocess.run(["wineserver", "-k"], env=WINE, check=False)
+
+    def start_wine(self, server=True, minimized=False):
+        if server:
+            self.server = GameServer(self.dir)
+        self.program = WineProgram(self.dir, minimized)
+        if server:
+            self.server.wait_connected()
+        return self.program
+
+    def assert_typing_reaches_the_server(self, text):
+        before = self.server.received()
+        wait_for(lambda: self.program.probe("focus").strip() == "input", "the focus in the input")
+        self.program.activate()  # the program's own focus is set; X's follows the activation
+        run("xdotool", "type", "--delay", "10", text)
+        run("xdotool", "key", "Return")
+        wait_for(lambda: self.server.received() == before + text.encode() + b"\r\n",
+                 "the typed line on the wire")
+
+    def test_a_session_from_greeting_to_file_quit(self):
+        program = self.start_wine()
+        program.activate()
+        self.server.command(r"text Hello, <b>adventurer</b>.\r\n")
+        wait_for(lambda: re.fullmatch(STAMP + rb"Hello, <b>adventurer</b>\.\r\n",
+                                      program.day_file()), "the greeting in the day file")
+        wait_for(lambda: re.fullmatch(r"\d\d:\d\d Hello, <b>adventurer</b>\.\r\n",
+                                      program.probe("text")), "the greeting in the pane")
+        self.assert_typing_reaches_the_server("say hi")
+        screenshot("windows-session.png")
+
+        open_file_menu()
+        run("xdotool", "key", "q")
+        self.assertEqual(program.wait_exit(), 0)
+        self.assertEqual(self.server.received(), b"say hi\r\nQuit\r\nquit\r\n")
+        self.assertRegex(program.day_file(),
+                         rb"^" + STAMP + rb"Hello, <b>adventurer</b>\.\r\n" + STAMP +
+                         rb"say hi\r\n" + STAMP + rb"Quit\r\n$")
+
+    def test_the_close_box_says_quit_only(self):
+        program = self.start_wine()
+        program.activate()
+        run("xdotool", "key", "alt+F4")
+        self.assertEqual(program.wait_exit(), 0)
+        self.assertEqual(self.server.received(), b"quit\r\n")
+        self.assertEqual(program.day_file(), b"")
+
+    def test_a_refused_connect_shows_the_box_and_never_the_window(self):
+        program = self.start_wine(server=False)
+        box = wait_for(error_box, "the error box")
+        screenshot("windows-error-box.png")
+        self.assertEqual(program.probe("box"), "Socket Error # 10061\r\nConnection refused.")
+        self.assertEqual([w for w in windows("^Quelt Client 0.1$") if mapped(w)], [])
+        activate(box)
+        run("xdotool", "key", "Return")
+        self.assertEqual(program.wait_exit(), 0)
+        self.assertEqual(windows("^Quelt Client 0.1$"), [])
+
+    def test_minimize_hides_into_the_tray_and_a_left_click_brings_it_back(self):
+        program = self.start_wine()
+        wid = program.activate()
+        wait_for(tray_icon, "the icon after the first activation")
+        wait_for(lambda: taskbar_buttons() == [], "no taskbar button")
+
+        run("xdotool", "windowminimize", "--sync", str(wid))
+        wait_for(lambda: not mapped(wid), "the window hidden")
+        self.assertEqual(taskbar_buttons(), [])
+        icon = wait_for(tray_icon, "the icon while minimized")
+        screenshot("windows-tray.png")
+
+        x, y = center(icon)
+        run("xdotool", "mousemove", "--sync", str(x), str(y), "click", "3")
+        time.sleep(0.5)  # time for the click's message to come and go
+        self.assertFalse(mapped(wid))
+
+        run("xdotool", "mousemove", "--sync", str(x), str(y), "click", "1")
+        wait_for(lambda: mapped(wid), "the window back")
+        wait_for(lambda: tray_icon() is None, "the icon removed")
+        self.assert_typing_reaches_the_server("look")
+
+    def test_the_minimized_show_command_starts_with_the_icon_alone(self):
+        program = self.start_wine(minimized=True)
+        icon = wait_for(tray_icon, "the icon")
+        self.assertEqual([w for w in windows("^Quelt Client 0.1$") if mapped(w)], [])
+        self.assertEqual(taskbar_buttons(), [])
+        x, y = center(icon)
+        run("xdotool", "mousemove", "--sync", str(x), str(y), "click", "1")
+        program.main_window()
+        self.assert_typing_reaches_the_server("look")
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
