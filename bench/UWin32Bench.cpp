@@ -1,0 +1,231 @@
+// The Windows program's hot paths beside the bare system calls they wrap, and the output pane's
+// append with many lines kept. A plain timing loop (Google Benchmark is not built for Windows
+// here): each figure is the median of five runs of at least 200 ms.
+// Usage: quelt_win32_bench [--lines N]   (the largest pane; 1,000,000 by default)
+
+#include "UEditPane.h"
+#include "UGameServer.h"
+#include "ULog.h"
+#include "UServerSession.h"
+
+#include <windows.h>
+
+#include <psapi.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double NanosPerCall(const std::function<void()>& call) {
+    std::vector<double> runs;
+    for (int run = 0; run < 5; ++run) {
+        long calls = 0;
+        const auto start = Clock::now();
+        auto now = start;
+        while (now - start < std::chrono::milliseconds(200)) {
+            for (int i = 0; i < 16; ++i)
+                call();
+            calls += 16;
+            now = Clock::now();
+        }
+        runs.push_back(std::chrono::duration<double, std::nano>(now - start).count() / calls);
+    }
+    std::sort(runs.begin(), runs.end());
+    return runs[2];
+}
+
+std::string Chunk() {
+    std::string chunk;
+    while (chunk.size() < 1024)
+        chunk += std::string(78, 'm') + "\r\n";
+    chunk.resize(1024);
+    return chunk;
+}
+
+class TFixedTime : public ITimeSource {
+public:
+    TLocalTime Now() override { return {2024, 6, 15, 12, 0}; }
+    std::optional<std::string> TimeSeparator() override { return ":"; }
+};
+
+class TDiscardPane : public IOutputPane {
+public:
+    void AppendLine(std::string_view line) override { Seen += line.size(); }
+    std::size_t Seen = 0;
+};
+
+class TIdleHost : public ISessionHost {
+public:
+    explicit TIdleHost(std::string dir) : FDir(std::move(dir)) {}
+    TDiscardPane Pane;
+    IOutputPane& OutputPane() override { return Pane; }
+    bool WindowVisible() override { return true; }
+    void SetInputMasked(bool) override {}
+    void FocusInput() override {}
+    void CloseWindow() override {}
+    void ProcessPendingEvents() override {}
+    void SetTimerEnabled(bool) override {}
+    std::string ExecutableDirectory() override { return FDir; }
+    void Sleep(int) override {}
+
+private:
+    std::string FDir;
+};
+
+struct TFigure {
+    std::string Name;
+    double Nanos;
+};
+
+void Print(const TFigure& f) {
+    std::printf("%-44s %12.1f us\n", f.Name.c_str(), f.Nanos / 1000);
+}
+
+bool Ratio(const TFigure& a, const TFigure& b, double target) {
+    const double ratio = a.Nanos / b.Nanos;
+    std::printf("%-60s %6.2fx %5.1fx %s\n", (a.Name + " / " + b.Name).c_str(), ratio, target,
+                ratio <= target ? "ok" : "OVER");
+    return ratio <= target;
+}
+
+double ResidentMB() {
+    PROCESS_MEMORY_COUNTERS counters{};
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+    return double(counters.WorkingSetSize) / 1e6;
+}
+
+// A multi-line edit control as the window makes it, at the window's size, shown.
+HWND MakeMemo() {
+    HWND frame = CreateWindowExA(0, "STATIC", "bench", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 870,
+                                 640, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    HWND memo = CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "",
+                                WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL,
+                                0, 0, 860, 580, frame, nullptr, GetModuleHandleA(nullptr), nullptr);
+    HFONT font = CreateFontA(-15, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN,
+                             "Courier New");
+    SendMessageA(memo, WM_SETFONT, WPARAM(font), FALSE);
+    return memo;
+}
+
+void Pump() {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+}
+
+// One append with lines already kept, the repaint it causes included.
+TFigure PaneAppend(long lines) {
+    HWND memo = MakeMemo();
+    TEditPane pane(memo);
+    const std::string line = "12:00 " + std::string(72, 'm');
+    if (lines > 0) {
+        std::string text;
+        text.reserve(std::size_t(lines) * (line.size() + 2));
+        for (long i = 0; i < lines; ++i)
+            text += line + "\r\n";
+        SetWindowTextA(memo, text.c_str());
+    }
+    Pump();
+    const double nanos = NanosPerCall([&] {
+        pane.AppendLine(line);
+        UpdateWindow(memo);
+    });
+    DestroyWindow(GetParent(memo));
+    return {"pane append, " + std::to_string(lines) + " lines kept", nanos};
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    long most = 1000000;
+    if (argc == 3 && std::strcmp(argv[1], "--lines") == 0)
+        most = std::atol(argv[2]);
+    const auto dir = std::filesystem::temp_directory_path() / "quelt-win32-bench";
+    std::filesystem::create_directories(dir);
+    const std::string chunk = Chunk();
+    bool ok = true;
+
+    // The day log's write of a chunk beside a bare open-append-close of the same bytes.
+    TFixedTime time;
+    TLog log((dir / "quelt").string(), time);
+    TDiscardPane discard;
+    const TFigure write{"log write of 1024 bytes",
+                        NanosPerCall([&] { log.Write(chunk, &discard); })};
+    const std::string bare = (dir / "bare.log").string();
+    const TFigure append{"bare CreateFile, WriteFile, CloseHandle", NanosPerCall([&] {
+                             HANDLE h = CreateFileA(bare.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ,
+                                                    nullptr, OPEN_ALWAYS, 0, nullptr);
+                             DWORD written = 0;
+                             WriteFile(h, chunk.data(), DWORD(chunk.size()), &written, nullptr);
+                             CloseHandle(h);
+                         })};
+
+    // An idle poll tick beside a bare zero-timeout select on the same kind of socket.
+    TGameServer server;
+    TTCPClient client;
+    client.Host = "127.0.0.1";
+    client.Port = server.Port();
+    TIdleHost host(dir.string() + "\\");
+    TServerSession session(host, client, time);
+    session.Start();
+    const TFigure tick{"idle poll tick", NanosPerCall([&] { session.Poll(); })};
+    SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(u_short(server.Port()));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    const TFigure select0{"bare zero-timeout select", NanosPerCall([&] {
+                              fd_set readable;
+                              FD_ZERO(&readable);
+                              FD_SET(s, &readable);
+                              timeval now{0, 0};
+                              select(0, &readable, nullptr, nullptr, &now);
+                          })};
+    closesocket(s);
+
+    std::vector<TFigure> panes;
+    for (long lines : {0L, most / 10, most})
+        panes.push_back(PaneAppend(lines));
+
+    for (const TFigure& f : {write, append, tick, select0})
+        Print(f);
+    for (const TFigure& f : panes)
+        Print(f);
+    std::printf("\n%-60s %7s %6s\n", "ratio", "measured", "target");
+    ok &= Ratio(write, append, 2.0);
+    ok &= Ratio(tick, select0, 3.0);
+    ok &= Ratio(panes.back(), panes.front(), 1.5);
+
+    // What the pane costs per byte of text it keeps.
+    HWND memo = MakeMemo();
+    SendMessageA(memo, EM_SETLIMITTEXT, 0, 0);
+    const std::string line = "12:00 " + std::string(72, 'm') + "\r\n";
+    std::string text;
+    const long lines = 50000000 / long(line.size());
+    text.reserve(std::size_t(lines) * line.size());
+    for (long i = 0; i < lines; ++i)
+        text += line;
+    const std::size_t size = text.size();
+    const double before = ResidentMB(); // the text to hand over is in memory already
+    SetWindowTextA(memo, text.c_str());
+    Pump();
+    const double after = ResidentMB();
+    std::printf("\npane (edit control) %.0f MB of text in %ld lines: resident %.0f MB -> %.0f MB: "
+                "%.2f bytes per byte of text\n",
+                double(size) / 1e6, lines, before, after, (after - before) * 1e6 / double(size));
+    std::filesystem::remove_all(dir);
+    return ok ? 0 : 1;
+}
