@@ -1,5 +1,6 @@
 // The session core's hot paths beside the bare system calls they wrap.
 
+#include "BenchDoubles.h"
 #include "BenchRatios.h"
 #include "UGameServer.h"
 #include "ULog.h"
@@ -26,26 +27,6 @@ std::filesystem::path BenchDir() {
     }();
     return dir;
 }
-
-// 1024 bytes of 80-character lines, as a busy server sends them.
-std::string Chunk() {
-    std::string chunk;
-    while (chunk.size() < 1024)
-        chunk += std::string(78, 'm') + "\r\n";
-    chunk.resize(1024);
-    return chunk;
-}
-
-class TFixedTime : public ITimeSource {
-public:
-    TLocalTime Now() override { return {2024, 6, 15, 12, 0}; }
-    std::optional<std::string> TimeSeparator() override { return ":"; }
-};
-
-class TDiscardPane : public IOutputPane {
-public:
-    void AppendLine(std::string_view line) override { benchmark::DoNotOptimize(line.data()); }
-};
 
 // Keeps the files from growing without bound over a long run.
 void Rotate(const std::filesystem::path& file, long& calls) {
@@ -82,26 +63,12 @@ void BM_BareAppend(benchmark::State& state) {
 }
 BENCHMARK(BM_BareAppend);
 
-class TIdleHost : public ISessionHost {
-public:
-    TDiscardPane Pane;
-    IOutputPane& OutputPane() override { return Pane; }
-    bool WindowVisible() override { return true; }
-    void SetInputMasked(bool) override {}
-    void FocusInput() override {}
-    void CloseWindow() override {}
-    void ProcessPendingEvents() override {}
-    void SetTimerEnabled(bool) override {}
-    std::string ExecutableDirectory() override { return BenchDir().string() + "/"; }
-    void Sleep(int) override {}
-};
-
 void BM_IdleTick(benchmark::State& state) {
     TGameServer server;
     TTCPClient client;
     client.Host = "127.0.0.1";
     client.Port = server.Port();
-    TIdleHost host;
+    TIdleHost host(BenchDir().string() + "/");
     TFixedTime time;
     TServerSession session(host, client, time);
     session.Start();

@@ -6,6 +6,7 @@
 // Runs on the platform QT_QPA_PLATFORM names (offscreen when unset): bench/pane_figures.sh runs
 // it offscreen and on a private X server.
 
+#include "BenchDoubles.h"
 #include "BenchRatios.h"
 #include "UMemo.h"
 #include "UMemoPane.h"
@@ -35,12 +36,6 @@ namespace {
 
 const std::string Stamped = "12:00 " + std::string(74, 'w'); // an 80-character line
 constexpr int LinesPerTick = 12; // 1024 bytes of 80-character lines, breaks included
-
-class TFixedTime : public ITimeSource {
-public:
-    TLocalTime Now() override { return {2024, 6, 15, 12, 0}; }
-    std::optional<std::string> TimeSeparator() override { return ":"; }
-};
 
 // Shows the window and waits until the display exposes it: before that, nothing is painted.
 void ShowExposed(QWidget& window) {

@@ -3,6 +3,7 @@
 // here): each figure is the median of five runs of at least 200 ms.
 // Usage: quelt_win32_bench [--lines N]   (the largest pane; 1,000,000 by default)
 
+#include "BenchDoubles.h"
 #include "UEditPane.h"
 #include "UGameServer.h"
 #include "ULog.h"
@@ -43,44 +44,6 @@ double NanosPerCall(const std::function<void()>& call) {
     return runs[2];
 }
 
-std::string Chunk() {
-    std::string chunk;
-    while (chunk.size() < 1024)
-        chunk += std::string(78, 'm') + "\r\n";
-    chunk.resize(1024);
-    return chunk;
-}
-
-class TFixedTime : public ITimeSource {
-public:
-    TLocalTime Now() override { return {2024, 6, 15, 12, 0}; }
-    std::optional<std::string> TimeSeparator() override { return ":"; }
-};
-
-class TDiscardPane : public IOutputPane {
-public:
-    void AppendLine(std::string_view line) override { Seen += line.size(); }
-    std::size_t Seen = 0;
-};
-
-class TIdleHost : public ISessionHost {
-public:
-    explicit TIdleHost(std::string dir) : FDir(std::move(dir)) {}
-    TDiscardPane Pane;
-    IOutputPane& OutputPane() override { return Pane; }
-    bool WindowVisible() override { return true; }
-    void SetInputMasked(bool) override {}
-    void FocusInput() override {}
-    void CloseWindow() override {}
-    void ProcessPendingEvents() override {}
-    void SetTimerEnabled(bool) override {}
-    std::string ExecutableDirectory() override { return FDir; }
-    void Sleep(int) override {}
-
-private:
-    std::string FDir;
-};
-
 struct TFigure {
     std::string Name;
     double Nanos;
@@ -110,9 +73,9 @@ HWND MakeMemo() {
     HWND memo = CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "",
                                 WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL,
                                 0, 0, 860, 580, frame, nullptr, GetModuleHandleA(nullptr), nullptr);
-    HFONT font = CreateFontA(-15, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN,
-                             "Courier New");
+    HFONT font =
+        CreateFontA(-15, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                    CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN, "Courier New");
     SendMessageA(memo, WM_SETFONT, WPARAM(font), FALSE);
     return memo;
 }

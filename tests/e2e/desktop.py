@@ -121,11 +121,13 @@ class GameServer:
 class Program:
     """The built program, copied unmodified into a directory of its own, where its day files go."""
 
-    def __init__(self, directory, *args, copy=True):
+    def __init__(self, directory, *args, copy=True, start=True):
         self.directory = directory
         self.exe = os.path.join(directory, "quelt")
         if copy:
             shutil.copy2(os.path.join(BUILD, "window/quelt"), self.exe)
+        if not start:
+            return  # a subclass starts it its own way
         with open(os.path.join(directory, "quelt.out"), "ab") as out:
             self.process = subprocess.Popen([self.exe, *args], cwd=directory, stdout=out,
                                             stderr=subprocess.STDOUT)

@@ -9,8 +9,8 @@ import tempfile
 import time
 import unittest
 
-from desktop import (STAMP, DesktopTest, GameServer, center, mapped, run, screenshot, wait_for,
-                     windows, wm_state)
+from desktop import (STAMP, DesktopTest, GameServer, Program, center, mapped, run, screenshot,
+                     wait_for, windows, wm_state)
 
 WINDOWS_BUILD = os.environ.get("QUELT_WINDOWS_BUILD_DIR",
                                os.path.join(os.path.dirname(__file__), "../../build-windows"))
@@ -30,11 +30,11 @@ def wine(*args, timeout=60):
         return out.read().decode("latin-1")
 
 
-class WineProgram:
+class WineProgram(Program):
     """Quelt.exe, copied alone into a directory of its own, where its day files go."""
 
     def __init__(self, directory, minimized=False):
-        self.directory = directory
+        super().__init__(directory, copy=False, start=False)
         shutil.copy2(os.path.join(WINDOWS_BUILD, "win32/Quelt.exe"), directory)
         show = ["/min"] if minimized else []
         with open(os.path.join(directory, "wine.out"), "ab") as out:
@@ -52,20 +52,11 @@ class WineProgram:
     def probe(self, what):
         return wine(os.path.join(WINDOWS_BUILD, "tests/quelt_probe.exe"), what)
 
-    def day_file(self):
-        logs = [f for f in os.listdir(self.directory) if re.fullmatch(r"quelt\d{6}\.log", f)]
-        if not logs:
-            return b""
-        with open(os.path.join(self.directory, sorted(logs)[-1]), "rb") as f:
-            return f.read()
-
     def wait_exit(self, timeout=15):
-        return self.process.wait(timeout)
+        return super().wait_exit(timeout)
 
     def stop(self):
-        if self.process.poll() is None:
-            self.process.kill()
-            self.process.wait()
+        super().stop()
         subprocess.run(["wineserver", "-k"], env=WINE, check=False)
 
 
