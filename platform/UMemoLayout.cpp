@@ -1,5 +1,7 @@
 #include "UMemoLayout.h"
 
+#include "UMemoWrap.h"
+
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QPainter>
@@ -129,53 +131,13 @@ bool TMonoGlyphs::Covers(std::string_view line) const {
                        [this](char c) { return FGlyphs[static_cast<unsigned char>(c)] != 0; });
 }
 
-namespace {
-
-bool IsSpace(char c) {
-    return c == ' ';
-}
-
-bool IsAlnum(char c) {
-    return QChar::fromLatin1(c).isLetterOrNumber();
-}
-
-// Where a row starting at start ends when at most columns fit: after the spaces that overflow
-// (they hang), else after the last space or inner hyphen that fits, else anywhere.
-int RowEnd(std::string_view text, int start, int columns) {
-    const int n = int(text.size());
-    int fit = start + columns;
-    int trimmed = n;
-    while (trimmed > start && IsSpace(text[trimmed - 1]))
-        --trimmed;
-    if (trimmed <= fit)
-        return n;
-    if (IsSpace(text[fit])) {
-        while (fit < n && IsSpace(text[fit]))
-            ++fit;
-        return fit;
-    }
-    for (int b = fit; b > start; --b) {
-        const char before = text[b - 1];
-        if (IsSpace(before) ||
-            (before == '-' && b - 2 >= start && IsAlnum(text[b - 2]) && IsAlnum(text[b])))
-            return b;
-    }
-    return fit;
-}
-
-} // namespace
-
 TLineLayout::TLineLayout(std::string_view line, const QFont& font, const TMonoGlyphs* mono,
                          qreal width, int rowHeight)
     : FRowHeight(rowHeight) {
     if (mono && mono->Covers(line)) {
         FMono = mono;
         FText.assign(line);
-        const int columns = std::max(1, int(std::floor(width / mono->Advance())));
-        FStarts.push_back(0);
-        for (int end = RowEnd(FText, 0, columns); end < int(FText.size());
-             end = RowEnd(FText, end, columns))
-            FStarts.push_back(end);
+        FStarts = MemoWrap::RowStarts(FText, int(std::floor(width / mono->Advance())));
         return;
     }
     FLayout = std::make_unique<QTextLayout>(

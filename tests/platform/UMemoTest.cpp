@@ -1,4 +1,5 @@
 #include "UMemo.h"
+#include "UMemoWrap.h"
 
 #include <gtest/gtest.h>
 
@@ -94,6 +95,12 @@ TEST_F(MemoTest, LongLinesWrapAtAWordBoundaryOrAnywhereInAWordWiderThanTheRow) {
         EXPECT_EQ(Memo->TextRange(start, start + qint64(c.Line.size())),
                   QString::fromLatin1(c.Line.data(), qsizetype(c.Line.size())));
     }
+}
+
+// The wrap rule is shared with the Windows memo, which has no Qt to ask what a letter is.
+TEST(MemoWrapTest, LettersAndDigitsAreQtsForEveryLatin1Byte) {
+    for (int b = 0; b < 256; ++b)
+        EXPECT_EQ(MemoWrap::IsAlnum(char(b)), QChar::fromLatin1(char(b)).isLetterOrNumber()) << b;
 }
 
 TEST_F(MemoTest, AResizeRewrapsAndKeepsTheEndInViewOnlyWhenItWasInView) {
