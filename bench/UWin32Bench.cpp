@@ -4,10 +4,10 @@
 // Usage: quelt_win32_bench [--lines N]   (the largest pane; 1,000,000 by default)
 
 #include "BenchDoubles.h"
-#include "UEditPane.h"
 #include "UGameServer.h"
 #include "ULog.h"
 #include "UServerSession.h"
+#include "UWin32Memo.h"
 
 #include <windows.h>
 
@@ -66,19 +66,19 @@ double ResidentMB() {
     return double(counters.WorkingSetSize) / 1e6;
 }
 
-// A multi-line edit control as the window makes it, at the window's size, shown.
-HWND MakeMemo() {
-    HWND frame = CreateWindowExA(0, "STATIC", "bench", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 870,
+// The window's memo, at the window's size, shown, in the design's font.
+struct TShownMemo {
+    HWND Frame = CreateWindowExA(0, "STATIC", "bench", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 870,
                                  640, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-    HWND memo = CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "",
-                                WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL,
-                                0, 0, 860, 580, frame, nullptr, GetModuleHandleA(nullptr), nullptr);
-    HFONT font =
-        CreateFontA(-15, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                    CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN, "Courier New");
-    SendMessageA(memo, WM_SETFONT, WPARAM(font), FALSE);
-    return memo;
-}
+    TWin32Memo Memo{Frame, GetModuleHandleA(nullptr)};
+    TShownMemo() {
+        MoveWindow(Memo.Handle(), 0, 0, 860, 580, TRUE);
+        Memo.SetFont(CreateFontA(-15, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                                 CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN,
+                                 "Courier New"));
+    }
+    ~TShownMemo() { DestroyWindow(Frame); }
+};
 
 void Pump() {
     MSG message;
@@ -90,22 +90,15 @@ void Pump() {
 
 // One append with lines already kept, the repaint it causes included.
 TFigure PaneAppend(long lines) {
-    HWND memo = MakeMemo();
-    TEditPane pane(memo);
+    TShownMemo shown;
     const std::string line = "12:00 " + std::string(72, 'm');
-    if (lines > 0) {
-        std::string text;
-        text.reserve(std::size_t(lines) * (line.size() + 2));
-        for (long i = 0; i < lines; ++i)
-            text += line + "\r\n";
-        SetWindowTextA(memo, text.c_str());
-    }
+    for (long i = 0; i < lines; ++i)
+        shown.Memo.AppendLine(line);
     Pump();
     const double nanos = NanosPerCall([&] {
-        pane.AppendLine(line);
-        UpdateWindow(memo);
+        shown.Memo.AppendLine(line);
+        UpdateWindow(shown.Memo.Handle());
     });
-    DestroyWindow(GetParent(memo));
     return {"pane append, " + std::to_string(lines) + " lines kept", nanos};
 }
 
@@ -173,22 +166,22 @@ int main(int argc, char** argv) {
     ok &= Ratio(panes.back(), panes.front(), 1.5);
 
     // What the pane costs per byte of text it keeps.
-    HWND memo = MakeMemo();
-    SendMessageA(memo, EM_SETLIMITTEXT, 0, 0);
-    const std::string line = "12:00 " + std::string(72, 'm') + "\r\n";
-    std::string text;
-    const long lines = 50000000 / long(line.size());
-    text.reserve(std::size_t(lines) * line.size());
-    for (long i = 0; i < lines; ++i)
-        text += line;
-    const std::size_t size = text.size();
-    const double before = ResidentMB(); // the text to hand over is in memory already
-    SetWindowTextA(memo, text.c_str());
-    Pump();
-    const double after = ResidentMB();
-    std::printf("\npane (edit control) %.0f MB of text in %ld lines: resident %.0f MB -> %.0f MB: "
-                "%.2f bytes per byte of text\n",
-                double(size) / 1e6, lines, before, after, (after - before) * 1e6 / double(size));
+    {
+        TShownMemo shown;
+        Pump();
+        const double before = ResidentMB();
+        const std::string line = "12:00 " + std::string(72, 'm');
+        const long lines = 50000000 / long(line.size() + 2);
+        for (long i = 0; i < lines; ++i)
+            shown.Memo.AppendLine(line);
+        Pump();
+        const double after = ResidentMB();
+        const double size = double(shown.Memo.Lines().Size());
+        std::printf("\npane (memo) %.0f MB of text in %ld lines: resident %.0f MB -> %.0f MB: "
+                    "%.2f bytes per byte of text (target at most 1.5)\n",
+                    size / 1e6, lines, before, after, (after - before) * 1e6 / size);
+        ok &= (after - before) * 1e6 / size <= 1.5;
+    }
     std::filesystem::remove_all(dir);
     return ok ? 0 : 1;
 }

@@ -1,7 +1,10 @@
 #include "UMain.h"
 
 #include "UAccessibleNames.h"
-#include "UEditPane.h"
+
+#include <oleacc.h>
+
+#include <windowsx.h>
 
 #include <string>
 
@@ -53,7 +56,6 @@ TfQuelt::TfQuelt(TWin32Application& application, ITimeSource& time,
                               FApplication.Handle(), mainMenu1, FApplication.Instance(), this);
     FApplication.SetMainWindow(FHandle);
     CreateControls();
-    FPane = std::make_unique<TEditPane>(FMemo);
     FApplication.PreTranslate = [this](MSG& message) { return TabBetweenStops(message); };
     SetTimer(FHandle, Timer1, Design::TickMs, nullptr);
     FApplication.Guard([this] { FormCreate(); });
@@ -70,10 +72,8 @@ TfQuelt::~TfQuelt() {
 
 void TfQuelt::CreateControls() {
     const HINSTANCE instance = FApplication.Instance();
-    FMemo = CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "",
-                            WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_MULTILINE | ES_READONLY |
-                                ES_AUTOVSCROLL,
-                            0, 0, 0, 0, FHandle, nullptr, instance, nullptr);
+    FMemoOutput = std::make_unique<TWin32Memo>(FHandle, instance);
+    FMemo = FMemoOutput->Handle();
     FPanel = CreateWindowExA(WS_EX_CONTROLPARENT, PanelClassName, "", WS_CHILD | WS_VISIBLE, 0, 0,
                              0, 0, FHandle, nullptr, instance, this);
     FInput = CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "",
@@ -83,7 +83,7 @@ void TfQuelt::CreateControls() {
     SetWindowLongPtrA(FInput, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     FInputDefault = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrA(FInput, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(InputProc)));
-    NameForAssistiveTechnology(FMemo, L"Game output");
+    DescribeForAssistiveTechnology(FMemo, L"Game output", ROLE_SYSTEM_TEXT);
     NameForAssistiveTechnology(FInput, L"Command");
     ApplyDesignFonts();
     RECT client;
@@ -254,14 +254,16 @@ LRESULT TfQuelt::Handle(UINT message, WPARAM w, LPARAM l) {
             return 0;
         }
         break;
-    case WM_CTLCOLORSTATIC:
-        // A read-only edit control is drawn like a disabled one unless told otherwise.
-        if (reinterpret_cast<HWND>(l) == FMemo) {
-            SetTextColor(reinterpret_cast<HDC>(w), GetSysColor(COLOR_WINDOWTEXT));
-            SetBkColor(reinterpret_cast<HDC>(w), GetSysColor(COLOR_WINDOW));
-            return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
-        }
-        break;
+    case WM_MOUSEWHEEL: {
+        // The wheel goes to the focused control and up to here; it scrolls the pane under the
+        // pointer, whichever control has the focus.
+        POINT at{GET_X_LPARAM(l), GET_Y_LPARAM(l)};
+        RECT memo;
+        GetWindowRect(FMemo, &memo);
+        if (PtInRect(&memo, at))
+            SendMessageA(FMemo, WM_MOUSEWHEEL, w, l);
+        return 0;
+    }
     case WM_CLOSE:
         FApplication.Guard([this] { FormClose(); });
         return 0;

@@ -5,6 +5,7 @@
 #include "UServerSession.h"
 #include "UTCPClient.h"
 #include "UWin32Application.h"
+#include "UWin32Memo.h"
 
 #include <windows.h>
 
@@ -36,7 +37,7 @@ public:
     void Show(int showCommand);
 
     HWND Handle() const { return FHandle; }
-    HWND MemoOutput() const { return FMemo; }
+    TWin32Memo& MemoOutput() const { return *FMemoOutput; }
     HWND Pnl1() const { return FPanel; }
     HWND EditInput() const { return FInput; }
 
@@ -56,7 +57,7 @@ public:
 
 private:
     // ISessionHost
-    IOutputPane& OutputPane() override { return *FPane; }
+    IOutputPane& OutputPane() override { return *FMemoOutput; }
     bool WindowVisible() override { return IsWindowVisible(FHandle) != FALSE; }
     void SetInputMasked(bool masked) override;
     void FocusInput() override;
@@ -80,7 +81,7 @@ private:
     TWin32Application& FApplication;
     std::unique_ptr<TTCPClient> FTCPClient;
     TServerSession FSession;
-    std::unique_ptr<IOutputPane> FPane;
+    std::unique_ptr<TWin32Memo> FMemoOutput;
     HWND FHandle = nullptr, FMemo = nullptr, FPanel = nullptr, FInput = nullptr;
     WNDPROC FInputDefault = nullptr;
     HFONT FWindowFont = nullptr, FMemoFont = nullptr, FInputFont = nullptr;

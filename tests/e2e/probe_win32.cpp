@@ -20,12 +20,10 @@ struct TControls {
 BOOL CALLBACK Collect(HWND child, LPARAM found) {
     char kind[16];
     GetClassNameA(child, kind, sizeof kind);
-    if (lstrcmpiA(kind, "Edit") != 0)
-        return TRUE;
     auto* controls = reinterpret_cast<TControls*>(found);
-    if (GetWindowLongA(child, GWL_STYLE) & ES_MULTILINE)
+    if (lstrcmpiA(kind, "TMemo") == 0)
         controls->Pane = child;
-    else
+    else if (lstrcmpiA(kind, "Edit") == 0)
         controls->Input = child;
     return TRUE;
 }

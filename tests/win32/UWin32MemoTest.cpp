@@ -1,0 +1,159 @@
+// The Windows memo on a real desktop (under Wine): what it keeps, how it wraps and follows the
+// end, and what the mouse and the keys do to it.
+
+#include "UWin32Memo.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+class Win32MemoTest : public ::testing::Test {
+protected:
+    HWND Frame = CreateWindowExA(0, "STATIC", "memo test", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                                 400, 300, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    TWin32Memo Memo{Frame, GetModuleHandleA(nullptr)};
+    int Cell = 0, Row = 0;
+
+    void SetUp() override {
+        Memo.SetFont(CreateFontA(-15, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                                 CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN,
+                                 "Courier New"));
+        HDC dc = GetDC(Memo.Handle());
+        SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(Memo.Handle(), WM_GETFONT, 0, 0)));
+        TEXTMETRICA m{};
+        GetTextMetricsA(dc, &m);
+        ReleaseDC(Memo.Handle(), dc);
+        Cell = m.tmAveCharWidth;
+        Row = m.tmHeight;
+        SizeTo(20, 5);
+    }
+    void TearDown() override { DestroyWindow(Frame); }
+
+    // Gives the memo a text area of columns x rows cells.
+    void SizeTo(int columns, int rows) {
+        RECT r{0, 0, columns * Cell + 2 * TWin32Memo::Margin, rows * Row + 2 * TWin32Memo::Margin};
+        AdjustWindowRectEx(&r, WS_CHILD, FALSE, WS_EX_CLIENTEDGE);
+        MoveWindow(Memo.Handle(), 0, 0, r.right - r.left, r.bottom - r.top, TRUE);
+    }
+    LPARAM At(int column, int row) const {
+        return MAKELPARAM(TWin32Memo::Margin + column * Cell + 1,
+                          TWin32Memo::Margin + row * Row + Row / 2);
+    }
+    void Send(UINT message, WPARAM w, LPARAM l) { SendMessageA(Memo.Handle(), message, w, l); }
+    void Key(UINT key, bool control = false, bool shift = false) {
+        BYTE keys[256] = {};
+        keys[VK_CONTROL] = control ? 0x80 : 0;
+        keys[VK_SHIFT] = shift ? 0x80 : 0;
+        SetKeyboardState(keys);
+        Send(WM_KEYDOWN, key, 0);
+        BYTE none[256] = {};
+        SetKeyboardState(none);
+    }
+    std::string WindowText() {
+        const auto length = SendMessageA(Memo.Handle(), WM_GETTEXTLENGTH, 0, 0);
+        std::string text(std::size_t(length) + 1, '\0');
+        text.resize(std::size_t(
+            SendMessageA(Memo.Handle(), WM_GETTEXT, WPARAM(text.size()), LPARAM(text.data()))));
+        return text;
+    }
+};
+
+TEST_F(Win32MemoTest, LongLinesWrapAtAWordBoundaryOrAnywhereInAWordWiderThanTheRow) {
+    const struct {
+        std::string Line;
+        int Rows;
+    } cases[] = {
+        {"short", 1},
+        {std::string(20, 'x'), 1},            // exactly the width
+        {std::string(41, 'x'), 3},            // a word wider than the row: anywhere
+        {"aaaa bbbb cccc dddd eeee ffff", 2}, // at the space
+        {std::string(19, 'a') + "     b", 2}, // spaces hang past the width
+        {"", 1},
+    };
+    for (const auto& c : cases)
+        Memo.AppendLine(c.Line);
+    for (int i = 0; i < int(std::size(cases)); ++i)
+        EXPECT_EQ(Memo.RowsOf(i), cases[i].Rows) << cases[i].Line;
+
+    SizeTo(10, 5); // a resize rewraps
+    EXPECT_EQ(Memo.RowsOf(3), 3);
+    EXPECT_TRUE(Memo.AtEnd());
+}
+
+TEST_F(Win32MemoTest, AnAppendCancelsTheSelectionAndBringsTheEndBack) {
+    for (int i = 0; i < 50; ++i)
+        Memo.AppendLine("line " + std::to_string(i));
+    EXPECT_TRUE(Memo.AtEnd());
+    EXPECT_EQ(Memo.TopLine(), 45);
+    Memo.Select(0, 4); // brings the caret into view: the top
+    Memo.ScrollRows(25);
+    EXPECT_FALSE(Memo.AtEnd());
+    SizeTo(20, 4); // scrolled up, a resize leaves the view where it is
+    EXPECT_EQ(Memo.TopLine(), 25);
+
+    Memo.AppendLine("news");
+    EXPECT_EQ(Memo.Caret(), Memo.Lines().Size());
+    EXPECT_EQ(Memo.Anchor(), Memo.Caret());
+    EXPECT_TRUE(Memo.AtEnd());
+    EXPECT_EQ(Memo.TopLine(), 47);
+}
+
+TEST_F(Win32MemoTest, TheTextIsLatin1WithCrLfBreaksForTheClipboardAndOtherPrograms) {
+    Memo.AppendLine("caf\xe9 \x80\xff");
+    Memo.AppendLine("<b>x</b> %s");
+    EXPECT_EQ(WindowText(), "caf\xe9 \x80\xff\r\n<b>x</b> %s\r\n");
+    Key('A', true);
+    EXPECT_EQ(Memo.SelectedText(), WindowText());
+    Key('C', true);
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    HANDLE data = GetClipboardData(CF_TEXT);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(std::string(static_cast<const char*>(GlobalLock(data))), WindowText());
+    GlobalUnlock(data);
+    CloseClipboard();
+}
+
+TEST_F(Win32MemoTest, TheMouseSelectsARangeAWordOrALine) {
+    Memo.AppendLine("north gate opens");
+    Memo.AppendLine("south");
+    Send(WM_LBUTTONDOWN, MK_LBUTTON, At(0, 0));
+    Send(WM_MOUSEMOVE, MK_LBUTTON, At(5, 0));
+    Send(WM_LBUTTONUP, 0, At(5, 0));
+    EXPECT_EQ(Memo.SelectedText(), "north");
+    EXPECT_EQ(GetFocus(), Memo.Handle());
+
+    Send(WM_LBUTTONDBLCLK, MK_LBUTTON, At(7, 0));
+    EXPECT_EQ(Memo.SelectedText(), "gate");
+    Send(WM_LBUTTONDOWN, MK_LBUTTON, At(7, 0)); // the third click
+    EXPECT_EQ(Memo.SelectedText(), "north gate opens\r\n");
+}
+
+TEST_F(Win32MemoTest, TheKeysSelectAndScrollAndTheWheelScrolls) {
+    for (int i = 0; i < 30; ++i)
+        Memo.AppendLine("line " + std::to_string(i));
+    SetFocus(Memo.Handle());
+    EXPECT_EQ(Memo.TopLine(), 25);
+    Key(VK_PRIOR);
+    EXPECT_EQ(Memo.TopLine(), 21); // a page is the rows in view but one
+    Key(VK_HOME, true);
+    EXPECT_EQ(Memo.TopLine(), 0);
+    Key(VK_END, true);
+    EXPECT_TRUE(Memo.AtEnd());
+    Send(WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
+    EXPECT_EQ(Memo.TopLine(), 22);
+
+    Memo.Select(0, 0);
+    Key(VK_RIGHT, false, true);
+    Key(VK_RIGHT, false, true);
+    Key(VK_DOWN, false, true);
+    EXPECT_EQ(Memo.SelectedText(), "line 0\r\nli");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
