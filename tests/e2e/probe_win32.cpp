@@ -1,6 +1,6 @@
 // Reads the running Windows program's window for the end-to-end tests under Wine, as another
 // program on the same desktop can: the output pane's text, and which control has the focus.
-// Usage: quelt_probe text | focus | box
+// Usage: quelt_probe text | focus | selection | box
 
 #include <windows.h>
 
@@ -58,6 +58,13 @@ int main(int argc, char** argv) {
         std::string text(std::size_t(length) + 1, '\0');
         SendMessageA(controls.Pane, WM_GETTEXT, WPARAM(text.size()), LPARAM(text.data()));
         std::fwrite(text.data(), 1, std::strlen(text.c_str()), stdout);
+        return 0;
+    }
+    if (std::strcmp(argv[1], "selection") == 0) { // the input line's, as "start end"
+        DWORD start = 0, end = 0;
+        SendMessageA(controls.Input, EM_GETSEL, WPARAM(&start), LPARAM(&end));
+        std::printf("%lu %lu\n", static_cast<unsigned long>(start),
+                    static_cast<unsigned long>(end));
         return 0;
     }
     if (std::strcmp(argv[1], "focus") == 0) {

@@ -152,6 +152,24 @@ class WindowsProgramTest(DesktopTest):
                          rb"^" + STAMP + rb"Hello, <b>adventurer</b>\.\r\n" + STAMP +
                          rb"say hi\r\n" + STAMP + rb"Quit\r\n$")
 
+    def test_a_click_into_the_pane_keeps_the_focus_only_until_the_next_tick(self):
+        program = self.start_wine()
+        wid = program.activate()
+        self.server.command(r"text There is a door here.\r\n")
+        wait_for(lambda: "door" in program.probe("text"), "the line in the pane")
+        wait_for(lambda: program.probe("focus").strip() == "input", "the focus in the input")
+        run("xdotool", "type", "--delay", "10", "open")
+        wait_for(lambda: program.probe("selection").split() == ["4", "4"], "the typed text")
+        # Into the pane, then the tick gives the focus back with the whole text selected, so
+        # the next key typed replaces it.
+        x, y = center(wid)
+        run("xdotool", "mousemove", "--sync", str(x), str(y), "click", "1")
+        wait_for(lambda: program.probe("focus").strip() == "input" and
+                 program.probe("selection").split() == ["0", "4"], "the focus back, all selected")
+        run("xdotool", "type", "--delay", "10", "look")
+        run("xdotool", "key", "Return")
+        wait_for(lambda: self.server.received() == b"look\r\n", "the line that replaced it")
+
     def test_the_close_box_says_quit_only(self):
         program = self.start_wine()
         program.activate()
