@@ -73,7 +73,6 @@ TfQuelt::~TfQuelt() {
 void TfQuelt::CreateControls() {
     const HINSTANCE instance = FApplication.Instance();
     FMemoOutput = std::make_unique<TWin32Memo>(FHandle, instance);
-    FMemo = FMemoOutput->Handle();
     FPanel = CreateWindowExA(WS_EX_CONTROLPARENT, PanelClassName, "", WS_CHILD | WS_VISIBLE, 0, 0,
                              0, 0, FHandle, nullptr, instance, this);
     FInput = CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "",
@@ -83,7 +82,7 @@ void TfQuelt::CreateControls() {
     SetWindowLongPtrA(FInput, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     FInputDefault = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrA(FInput, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(InputProc)));
-    DescribeForAssistiveTechnology(FMemo, L"Game output", ROLE_SYSTEM_TEXT);
+    DescribeForAssistiveTechnology(FMemoOutput->Handle(), L"Game output", ROLE_SYSTEM_TEXT);
     NameForAssistiveTechnology(FInput, L"Command");
     ApplyDesignFonts();
     RECT client;
@@ -109,7 +108,7 @@ void TfQuelt::ApplyDesignFonts() {
     FInputFont = DesignFont("Courier New", scaled(12), FIXED_PITCH | FF_MODERN);
     FPanelHeight = scaled(24);
     SendMessageA(FHandle, WM_SETFONT, WPARAM(FWindowFont), FALSE);
-    SendMessageA(FMemo, WM_SETFONT, WPARAM(FMemoFont), FALSE);
+    SendMessageA(FMemoOutput->Handle(), WM_SETFONT, WPARAM(FMemoFont), FALSE);
     SendMessageA(FInput, WM_SETFONT, WPARAM(FInputFont), FALSE);
 }
 
@@ -196,14 +195,12 @@ void TfQuelt::SetTimerEnabled(bool enabled) {
 
 bool TfQuelt::TabBetweenStops(const MSG& message) {
     if (message.message != WM_KEYDOWN || message.wParam != VK_TAB ||
-        (message.hwnd != FMemo && message.hwnd != FInput))
+        (message.hwnd != FMemoOutput->Handle() && message.hwnd != FInput))
         return false;
-    if (message.hwnd == FMemo) {
-        SetFocus(FInput);
-        SendMessageA(FInput, EM_SETSEL, 0, -1);
-    } else {
-        SetFocus(FMemo);
-    }
+    if (message.hwnd == FMemoOutput->Handle())
+        FocusInput();
+    else
+        SetFocus(FMemoOutput->Handle());
     return true;
 }
 
@@ -211,7 +208,7 @@ LRESULT TfQuelt::Handle(UINT message, WPARAM w, LPARAM l) {
     switch (message) {
     case WM_SIZE: {
         const int width = LOWORD(l), height = HIWORD(l);
-        MoveWindow(FMemo, 0, 0, width, height - FPanelHeight, TRUE);
+        MoveWindow(FMemoOutput->Handle(), 0, 0, width, height - FPanelHeight, TRUE);
         MoveWindow(FPanel, 0, height - FPanelHeight, width, FPanelHeight, TRUE);
         return 0;
     }
@@ -259,9 +256,9 @@ LRESULT TfQuelt::Handle(UINT message, WPARAM w, LPARAM l) {
         // pointer, whichever control has the focus.
         POINT at{GET_X_LPARAM(l), GET_Y_LPARAM(l)};
         RECT memo;
-        GetWindowRect(FMemo, &memo);
+        GetWindowRect(FMemoOutput->Handle(), &memo);
         if (PtInRect(&memo, at))
-            SendMessageA(FMemo, WM_MOUSEWHEEL, w, l);
+            SendMessageA(FMemoOutput->Handle(), WM_MOUSEWHEEL, w, l);
         return 0;
     }
     case WM_CLOSE:

@@ -82,7 +82,7 @@ private:
     std::unique_ptr<TTCPClient> FTCPClient;
     TServerSession FSession;
     std::unique_ptr<TWin32Memo> FMemoOutput;
-    HWND FHandle = nullptr, FMemo = nullptr, FPanel = nullptr, FInput = nullptr;
+    HWND FHandle = nullptr, FPanel = nullptr, FInput = nullptr;
     WNDPROC FInputDefault = nullptr;
     HFONT FWindowFont = nullptr, FMemoFont = nullptr, FInputFont = nullptr;
     int FPanelHeight = 24;

@@ -49,18 +49,25 @@ void TWin32Memo::SetFont(HFONT font) {
     ReleaseDC(FHandle, dc);
     FCellWidth = std::max<int>(1, metrics.tmAveCharWidth);
     FRowHeight = std::max<int>(1, metrics.tmHeight);
-    SetTop(EndTop());
+    FollowEnd();
 }
 
 void TWin32Memo::AppendLine(std::string_view latin1) {
     FText.Append(latin1);
     FCaret = FAnchor = FText.Size();
-    SetTop(EndTop());
+    FollowEnd();
 }
 
 void TWin32Memo::SetTop(TRow top) {
     FTop = top;
     FAtEnd = FTop == EndTop();
+    Changed();
+}
+
+// The last row at the bottom: what every append does, so the end's top is found only once.
+void TWin32Memo::FollowEnd() {
+    FTop = EndTop();
+    FAtEnd = true;
     Changed();
 }
 
@@ -100,25 +107,32 @@ TWin32Memo::TRow TWin32Memo::EndTop() const {
     return {};
 }
 
+bool TWin32Memo::NextRow(TRow& r) const {
+    if (r.Row + 1 < RowsOf(r.Line))
+        ++r.Row;
+    else if (std::size_t(r.Line) + 1 < FText.LineCount())
+        r = {r.Line + 1, 0};
+    else
+        return false;
+    return true;
+}
+
+bool TWin32Memo::PreviousRow(TRow& r) const {
+    if (r.Row > 0)
+        --r.Row;
+    else if (r.Line > 0)
+        r = {r.Line - 1, RowsOf(r.Line - 1) - 1};
+    else
+        return false;
+    return true;
+}
+
 TWin32Memo::TRow TWin32Memo::Advance(TRow from, int rows) const {
     TRow r = from;
-    const int lines = int(FText.LineCount());
-    for (; rows > 0 && lines > 0; --rows) {
-        if (r.Row + 1 < RowsOf(r.Line))
-            ++r.Row;
-        else if (r.Line + 1 < lines)
-            r = {r.Line + 1, 0};
-        else
-            break;
-    }
-    for (; rows < 0; ++rows) {
-        if (r.Row > 0)
-            --r.Row;
-        else if (r.Line > 0)
-            r = {r.Line - 1, RowsOf(r.Line - 1) - 1};
-        else
-            break;
-    }
+    while (rows > 0 && FText.LineCount() > 0 && NextRow(r))
+        --rows;
+    while (rows < 0 && PreviousRow(r))
+        ++rows;
     const TRow end = EndTop();
     if (std::tie(r.Line, r.Row) > std::tie(end.Line, end.Row))
         r = end;
@@ -159,15 +173,9 @@ std::uint64_t TWin32Memo::PositionAt(POINT point) const {
     if (FText.LineCount() == 0)
         return 0;
     TRow r = FTop;
-    const int lines = int(FText.LineCount());
-    for (int k = std::max(0, int(point.y - Margin) / FRowHeight); k > 0; --k) {
-        if (r.Row + 1 < RowsOf(r.Line))
-            ++r.Row;
-        else if (r.Line + 1 < lines)
-            r = {r.Line + 1, 0};
-        else
+    for (int k = std::max(0, int(point.y - Margin) / FRowHeight); k > 0; --k)
+        if (!NextRow(r))
             return FText.Size(); // below the last row
-    }
     const std::vector<int> starts = StartsOf(r.Line);
     const int length = int(FText.LineLength(std::size_t(r.Line)));
     const int rowEnd = r.Row + 1 < int(starts.size()) ? starts[std::size_t(r.Row) + 1] : length;
@@ -276,12 +284,8 @@ void TWin32Memo::Key(UINT key) {
         const TRow at = RowOf(FCaret);
         TRow to = at;
         for (int k = 0; k < page; ++k)
-            to = rows < 0 ? (to.Row > 0    ? TRow{to.Line, to.Row - 1}
-                             : to.Line > 0 ? TRow{to.Line - 1, RowsOf(to.Line - 1) - 1}
-                                           : to)
-                          : (to.Row + 1 < RowsOf(to.Line) ? TRow{to.Line, to.Row + 1}
-                             : std::size_t(to.Line) + 1 < FText.LineCount() ? TRow{to.Line + 1, 0}
-                                                                            : to);
+            if (!(rows < 0 ? PreviousRow(to) : NextRow(to)))
+                break;
         const std::uint64_t base = FText.LineStart(std::size_t(to.Line));
         MoveCaret(to == at ? (rows < 0 ? 0 : FText.Size())
                            : base + std::uint64_t(StartsOf(to.Line)[std::size_t(to.Row)]),
@@ -290,8 +294,10 @@ void TWin32Memo::Key(UINT key) {
     }
     case VK_HOME:
     case VK_END:
-        if (control && !shift) {
-            SetTop(key == VK_HOME ? TRow{} : EndTop());
+        if (control && !shift && key == VK_END) {
+            FollowEnd();
+        } else if (control && !shift) {
+            SetTop({});
         } else if (control) {
             MoveCaret(key == VK_HOME ? 0 : FText.Size(), true);
         } else if (FText.LineCount() > 0) {
@@ -359,7 +365,10 @@ LRESULT TWin32Memo::Handle(UINT message, WPARAM w, LPARAM l) {
     case WM_SIZE:
         // The rows move with the new width: the end stays in view when it was in view.
         FTop.Row = FText.LineCount() ? std::min(FTop.Row, RowsOf(FTop.Line) - 1) : 0;
-        SetTop(FAtEnd ? EndTop() : Advance(FTop, 0));
+        if (FAtEnd)
+            FollowEnd();
+        else
+            SetTop(Advance(FTop, 0));
         return 0;
     case WM_SETFONT:
         SetFont(reinterpret_cast<HFONT>(w));

@@ -65,6 +65,9 @@ private:
     int Columns() const;
     int VisibleRows() const;
     TRow EndTop() const;
+    // One row down or up; false, leaving r alone, at the last or the first row.
+    bool NextRow(TRow& r) const;
+    bool PreviousRow(TRow& r) const;
     TRow Advance(TRow from, int rows) const;
     TRow RowOf(std::uint64_t position) const;
     void ScrollTo(std::uint64_t position);
@@ -74,6 +77,7 @@ private:
     void ContextMenu(POINT screen);
     std::string Text(std::uint64_t from, std::uint64_t to) const; // with CR LF breaks
     void SetTop(TRow top);
+    void FollowEnd();
     void Changed();
 
     HWND FHandle = nullptr;
