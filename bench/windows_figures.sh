@@ -6,11 +6,13 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 exec "$here/tests/e2e/run-in-netns.sh" bash -c '
-  export WINEPREFIX=/tmp/quelt-wine-bench WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  export WINEPREFIX=$(mktemp -d /tmp/quelt-wine-XXXXXX) WINEDEBUG=-all
+  export WINEDLLOVERRIDES="mscoree,mshtml="
   wineboot -i >/dev/null 2>&1
   out=$(mktemp)
   status=0
   wine "$0" "$@" >"$out" 2>&1 </dev/null || status=$?
   cat "$out"
   wineserver -k
+  rm -rf "$WINEPREFIX"
   exit $status' "$here/build-windows/bench/quelt_win32_bench.exe" "$@"

@@ -14,10 +14,10 @@ from desktop import (STAMP, DesktopTest, GameServer, Program, center, mapped, ru
 
 WINDOWS_BUILD = os.environ.get("QUELT_WINDOWS_BUILD_DIR",
                                os.path.join(os.path.dirname(__file__), "../../build-windows"))
-# The prefix lives in the namespace's private /tmp: Wine's sockets belong to the network
-# namespace of the prefix's wineserver.
-WINE = dict(os.environ, WINEPREFIX=os.path.join(tempfile.gettempdir(), "quelt-wine"),
-            WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+# A prefix of this run's own: Wine's sockets belong to the network namespace of the prefix's
+# wineserver, and another run's server, in another namespace, must not be the one found.
+WINE = dict(os.environ, WINEPREFIX=tempfile.mkdtemp(prefix="quelt-wine-"), WINEDEBUG="-all",
+            WINEDLLOVERRIDES="mscoree,mshtml=")
 
 
 def wine(*args, timeout=60):
@@ -115,6 +115,7 @@ class WindowsProgramTest(DesktopTest):
     @classmethod
     def tearDownClass(cls):
         subprocess.run(["wineserver", "-k"], env=WINE, check=False)
+        shutil.rmtree(WINE["WINEPREFIX"], ignore_errors=True)
 
     def start_wine(self, server=True, minimized=False):
         if server:
