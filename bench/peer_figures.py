@@ -40,7 +40,7 @@ def main():
     work = tempfile.mkdtemp(prefix="quelt-peers-")
     program = os.path.join(work, "q", "quelt")
     os.makedirs(os.path.dirname(program))
-    shutil.copy2(os.path.join(BUILD, "window/quelt"), program)
+    shutil.copy2(os.path.join(BUILD, "qt/quelt"), program)
     out = os.path.join(work, "results.jsonl")
     quelt = ["--name", "quelt", "--ui", "x11", "--port", "4000", "--cmd", program,
              "--log", os.path.join(work, "q", "quelt*.log")]

@@ -51,7 +51,7 @@ def bare_run():
 
 def main():
     directory = tempfile.mkdtemp(prefix="quelt-startup-")
-    subprocess.run(["cp", os.path.join(BUILD, "window/quelt"), directory], check=True)
+    subprocess.run(["cp", os.path.join(BUILD, "qt/quelt"), directory], check=True)
     server = GameServer(directory, demo=True)
     try:
         quelt = [quelt_run(directory) for _ in range(RUNS)]

@@ -13,8 +13,8 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   server=$!
   trap 'kill $server 2>/dev/null || true' EXIT
   sleep 0.3
-  echo "Day files go beside the program: $(pwd)/build/window/quelt<yymmdd>.log"
-  build/window/quelt "$@"
+  echo "Day files go beside the program: $(pwd)/build/qt/quelt<yymmdd>.log"
+  build/qt/quelt "$@"
 else
   echo "No display: running a short demo session on a private desktop."
   QUELT_BUILD_DIR="$(pwd)/build" tests/e2e/run-in-netns.sh python3 scripts/demo_session.py

@@ -10,7 +10,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "../tests/e2e"))
 from desktop import BUILD, GameServer, Program, run, screenshot, wait_for  # noqa: E402
 
-directory = os.path.join(BUILD, "window")
+directory = os.path.join(BUILD, "qt")
 server = GameServer(directory, demo=True)
 program = Program(directory, copy=False)
 try:

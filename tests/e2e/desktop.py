@@ -125,7 +125,7 @@ class Program:
         self.directory = directory
         self.exe = os.path.join(directory, "quelt")
         if copy:
-            shutil.copy2(os.path.join(BUILD, "window/quelt"), self.exe)
+            shutil.copy2(os.path.join(BUILD, "qt/quelt"), self.exe)
         if not start:
             return  # a subclass starts it its own way
         with open(os.path.join(directory, "quelt.out"), "ab") as out:

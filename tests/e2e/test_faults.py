@@ -158,7 +158,7 @@ class FaultTest(DesktopTest):
 
     def test_a_full_disk(self):
         program_size = os.path.getsize(os.path.join(os.environ["QUELT_BUILD_DIR"],
-                                                    "window/quelt"))
+                                                    "qt/quelt"))
         small = os.path.join(self.dir, "small")
         os.makedirs(small)
         if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=%d" % (program_size + 65536),

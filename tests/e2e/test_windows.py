@@ -50,7 +50,7 @@ class WineProgram(Program):
         return activate(self.main_window())
 
     def probe(self, what):
-        return wine(os.path.join(WINDOWS_BUILD, "tests/quelt_probe.exe"), what)
+        return wine(os.path.join(WINDOWS_BUILD, "tests/win32/quelt_probe.exe"), what)
 
     def wait_exit(self, timeout=15):
         return super().wait_exit(timeout)
