@@ -1,7 +1,9 @@
 #pragma once
 
+#include "IMemoLayout.h"
+#include "UDesign.h"
 #include "UMemoLayout.h"
-#include "UMemoText.h"
+#include "UMemoModel.h"
 
 #include <QFrame>
 #include <QHash>
@@ -15,13 +17,13 @@
 // much it holds. Lines wrap at the memo's width, at a word boundary or anywhere in a word that
 // is wider; there are no scroll bars.
 //
-// Positions are character offsets into Text(), where every line ends in '\n'. The caret and the
-// selection follow the mouse (drag, double click for a word, triple click for a line) and, while
-// the memo has the focus, the keyboard (arrows, Home, End, Page Up and Down, with Shift to
-// select; Ctrl+A, Ctrl+C); the selection shows only while the memo has the focus. The mouse
-// wheel scrolls, and so do Page Up and Down and Ctrl+Home and End. Every byte is a Latin-1
-// character; nothing is markup.
-class TMemo : public QFrame {
+// Positions are character offsets into Text(), where every line ends in '\n'. The caret, the
+// selection and the view are TMemoModel's, which the Windows memo shares: they follow the mouse
+// (drag, double click for a word, triple click for a line) and, while the memo has the focus,
+// the keyboard (arrows, Home, End, Page Up and Down, with Shift to select; Ctrl+A, Ctrl+C); the
+// selection shows only while the memo has the focus. The mouse wheel scrolls by the desktop's
+// lines a notch. Every byte is a Latin-1 character; nothing is markup.
+class TMemo : public QFrame, private IMemoLayout {
     Q_OBJECT
 
 public:
@@ -33,15 +35,15 @@ public:
     // the rows already shown and drawing only the new ones.
     void AppendLine(std::string_view latin1);
 
-    const TMemoText& Lines() const { return FText; }
-    qint64 Length() const { return qint64(FText.Size()); }
+    const TMemoText& Lines() const { return FModel.Text(); }
+    qint64 Length() const { return qint64(FModel.Size()); }
     // The text between two positions, and all of it.
     QString TextRange(qint64 from, qint64 to) const;
     QString Text() const { return TextRange(0, Length()); }
 
-    qint64 Caret() const { return FCaret; }
-    qint64 Anchor() const { return FAnchor; }
-    bool HasSelection() const { return FCaret != FAnchor; }
+    qint64 Caret() const { return qint64(FModel.Caret()); }
+    qint64 Anchor() const { return qint64(FModel.Anchor()); }
+    bool HasSelection() const { return FModel.HasSelection(); }
     QString SelectedText() const;
     // Selects from anchor to caret (clamped to the text) and brings the caret into view.
     void Select(qint64 anchor, qint64 caret);
@@ -51,7 +53,7 @@ public:
 
     // Whether the last row is in view; the first line in view.
     bool AtEnd() const;
-    int TopLine() const { return FTop.Line; }
+    int TopLine() const { return FModel.Top().Line; }
     // Scrolls by rows (negative: up), within the text.
     void ScrollRows(int rows);
     // Scrolls as little as brings position's row into view.
@@ -63,7 +65,7 @@ public:
     // Where position's character stands, in the memo's coordinates; empty when out of view.
     QRect CharacterRect(qint64 position) const;
 
-    static constexpr int Margin = 4;
+    static constexpr int Margin = Design::MemoMargin;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -80,11 +82,18 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    struct TRow {
-        int Line = 0;
-        int Row = 0;
-        bool operator==(const TRow&) const = default;
-    };
+    // IMemoLayout: the lines as laid out for painting.
+    int Rows(std::size_t line) const override { return Layout(int(line)).Rows(); }
+    int RowOf(std::size_t line, int column) const override {
+        return Layout(int(line)).RowOf(column);
+    }
+    int RowStart(std::size_t line, int row) const override {
+        return Layout(int(line)).RowStart(row);
+    }
+    double X(std::size_t line, int column) const override { return Layout(int(line)).X(column); }
+    int ColumnAt(std::size_t line, int row, double x) const override {
+        return Layout(int(line)).ColumnAt(row, x);
+    }
 
     std::shared_ptr<TLineLayout> LayoutOf(int line) const;
     TLineLayout& Layout(int line) const { return *LayoutOf(line); }
@@ -94,28 +103,19 @@ private:
     QRect TextArea() const;
     int RowHeight() const { return FRowHeight; }
     int VisibleRows() const;
-    // The top row that shows the last row at the bottom (or the first row when all fits).
-    TRow EndTop() const;
-    // Rows from a to b (b after a), counting no further than cap.
-    int RowsBetween(TRow a, TRow b, int cap) const;
-    TRow Advance(TRow from, int rows) const;
-    TRow RowOf(qint64 position) const;
-    void SetTop(TRow top);
-    void MoveCaret(qint64 caret, bool select);
-    qint64 MovedByRows(qint64 position, int rows) const;
+    // The view rows from the text area's top to y (negative above it).
+    int RowsDownTo(int y) const;
     void Flush();
     void QueueFlush();
     // Draws everything anew at the next paint, moving nothing.
     void RepaintAll();
-    void SelectionChanged();
+    // The model moved the caret, the selection or the view.
+    void Changed();
 
-    TMemoText FText;
+    TMemoModel FModel;
     mutable QHash<int, std::shared_ptr<TLineLayout>> FLayouts;
     std::unique_ptr<TMonoGlyphs> FMono;
     int FRowHeight = 1;
-    TRow FTop;
-    bool FAtEnd = true; // FTop is EndTop(): the last row is in view
-    qint64 FCaret = 0, FAnchor = 0;
     // What one turn of the event loop owes the screen after appends at the end.
     int FPendingScroll = 0;   // rows to move the shown rows up by
     int FPendingFromRow = -1; // first row (from the top of the view) to draw anew; -1 none

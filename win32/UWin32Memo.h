@@ -1,6 +1,8 @@
 #pragma once
 
-#include "UMemoText.h"
+#include "UDesign.h"
+#include "UFixedPitchLayout.h"
+#include "UMemoModel.h"
 #include "UOutputPane.h"
 
 #include <windows.h>
@@ -13,16 +15,17 @@
 // The Windows program's output memo: a read-only pane of lines appended at the end, kept as
 // their bytes (TMemoText: about one byte of memory per byte of text), wrapped at the pane's
 // width in a fixed-pitch font and laid out only for the rows in view, so that an append and a
-// repaint cost the same however much is kept. No scroll bars; the user selects with the mouse
-// (drag, double click for a word, triple click for a line) or, with the focus, with Shift and
-// the arrow and page keys; Ctrl+A, Ctrl+C and a context menu with Copy and Select All; the
-// selection shows only while the memo has the focus. The wheel scrolls it; Page Up and Down and
-// Ctrl+Home and End scroll while it has the focus. WM_GETTEXT gives its text with CR LF breaks,
-// as an edit control's would be. It is also the pane the log appends to.
+// repaint cost the same however much is kept. No scroll bars. The caret, the selection and the
+// view are TMemoModel's, as in the Linux program's memo: the user selects with the mouse (drag,
+// double click for a word, triple click for a line) or, with the focus, with Shift and the
+// arrow and page keys; Ctrl+A, Ctrl+C and a context menu with Copy and Select All; the selection
+// shows only while the memo has the focus. The wheel scrolls it by the system's lines a notch.
+// WM_GETTEXT gives its text with CR LF breaks, as an edit control's would be. It is also the
+// pane the log appends to.
 class TWin32Memo : public IOutputPane {
 public:
     static constexpr const char* ClassName = "TMemo";
-    static constexpr int Margin = 2;
+    static constexpr int Margin = Design::MemoMargin;
 
     // Makes the memo as a child of parent, with a sunken border.
     TWin32Memo(HWND parent, HINSTANCE instance);
@@ -37,57 +40,43 @@ public:
     // selection, and the end comes into view. Repaints once, when the messages waiting ran.
     void AppendLine(std::string_view latin1) override;
 
-    const TMemoText& Lines() const { return FText; }
-    std::uint64_t Caret() const { return FCaret; }
-    std::uint64_t Anchor() const { return FAnchor; }
+    const TMemoText& Lines() const { return FModel.Text(); }
+    std::uint64_t Caret() const { return FModel.Caret(); }
+    std::uint64_t Anchor() const { return FModel.Anchor(); }
+    bool HasSelection() const { return FModel.HasSelection(); }
     std::string SelectedText() const; // with CR LF breaks
     void Select(std::uint64_t anchor, std::uint64_t caret);
-    void SelectAll() { Select(0, FText.Size()); }
+    void SelectAll() { Select(0, Lines().Size()); }
     void Copy() const;
-    bool AtEnd() const;
-    int TopLine() const { return FTop.Line; }
+    bool AtEnd() const { return FModel.AtEnd(); }
+    int TopLine() const { return FModel.Top().Line; }
     void ScrollRows(int rows);
     // The rows a line takes at the current width.
-    int RowsOf(int line) const;
+    int RowsOf(int line) const { return FLayout.Rows(std::size_t(line)); }
     // The position nearest to a point in the memo's client coordinates.
     std::uint64_t PositionAt(POINT point) const;
 
 private:
-    struct TRow {
-        int Line = 0;
-        int Row = 0;
-        bool operator==(const TRow&) const = default;
-    };
-
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM w, LPARAM l);
     LRESULT Handle(UINT message, WPARAM w, LPARAM l);
-    std::vector<int> StartsOf(int line) const;
-    int Columns() const;
-    int VisibleRows() const;
-    TRow EndTop() const;
-    // One row down or up; false, leaving r alone, at the last or the first row.
-    bool NextRow(TRow& r) const;
-    bool PreviousRow(TRow& r) const;
-    TRow Advance(TRow from, int rows) const;
-    TRow RowOf(std::uint64_t position) const;
-    void ScrollTo(std::uint64_t position);
-    void MoveCaret(std::uint64_t caret, bool select);
+    // The text area's columns and rows follow the client size and the font.
+    void Resized();
+    // The view rows from the text's top to y (negative above it).
+    int RowsDownTo(int y) const;
     void Paint(HDC dc);
-    void Key(UINT key);
+    bool Key(UINT key);
+    void Wheel(int delta);
     void ContextMenu(POINT screen);
     std::string Text(std::uint64_t from, std::uint64_t to) const; // with CR LF breaks
-    void SetTop(TRow top);
-    void FollowEnd();
     void Changed();
 
     HWND FHandle = nullptr;
     HFONT FFont = nullptr;
-    int FCellWidth = 8, FRowHeight = 16;
-    TMemoText FText;
-    TRow FTop;
-    bool FAtEnd = true; // the last row was in view when the view last moved
-    std::uint64_t FCaret = 0, FAnchor = 0;
+    int FRowHeight = 16;
+    TMemoModel FModel;
+    TFixedPitchLayout FLayout{FModel.Text()};
     bool FDragging = false;
+    int FWheelRest = 0; // a high-resolution wheel's delta short of a notch
     // A click soon after a double click is a triple click.
     DWORD FLastDoubleClick = 0;
     bool FDoubleClicked = false;

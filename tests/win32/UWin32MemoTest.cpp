@@ -126,8 +126,27 @@ TEST_F(Win32MemoTest, TheMouseSelectsARangeAWordOrALine) {
 
     Send(WM_LBUTTONDBLCLK, MK_LBUTTON, At(7, 0));
     EXPECT_EQ(Memo.SelectedText(), "gate");
-    Send(WM_LBUTTONDOWN, MK_LBUTTON, At(7, 0)); // the third click
-    EXPECT_EQ(Memo.SelectedText(), "north gate opens\r\n");
+    Send(WM_LBUTTONDOWN, MK_LBUTTON, At(7, 0));         // the third click
+    EXPECT_EQ(Memo.SelectedText(), "north gate opens"); // the line without its break
+}
+
+// The memo's usual state: full, at the end. A click selects what is under the pointer without
+// moving the view, and a drag over two lines selects exactly them.
+TEST_F(Win32MemoTest, AClickAndADragInAFullPaneAtTheEndTakeWhatIsUnderThePointer) {
+    for (int i = 0; i < 12; ++i)
+        Memo.AppendLine("line " + std::to_string(i));
+    ASSERT_TRUE(Memo.AtEnd());
+    ASSERT_EQ(Memo.TopLine(), 7);
+    Send(WM_LBUTTONDOWN, MK_LBUTTON, At(0, 2));
+    Send(WM_LBUTTONUP, 0, At(0, 2));
+    EXPECT_EQ(Memo.TopLine(), 7);
+    EXPECT_EQ(Memo.Caret(), Memo.Lines().LineStart(9));
+
+    Send(WM_LBUTTONDOWN, MK_LBUTTON, At(0, 2));
+    Send(WM_MOUSEMOVE, MK_LBUTTON, At(7, 3));
+    Send(WM_LBUTTONUP, 0, At(7, 3));
+    EXPECT_EQ(Memo.SelectedText(), "line 9\r\nline 10");
+    EXPECT_EQ(Memo.TopLine(), 7);
 }
 
 TEST_F(Win32MemoTest, TheKeysSelectAndScrollAndTheWheelScrolls) {
@@ -136,7 +155,7 @@ TEST_F(Win32MemoTest, TheKeysSelectAndScrollAndTheWheelScrolls) {
     SetFocus(Memo.Handle());
     EXPECT_EQ(Memo.TopLine(), 25);
     Key(VK_PRIOR);
-    EXPECT_EQ(Memo.TopLine(), 21); // a page is the rows in view but one
+    EXPECT_EQ(Memo.TopLine(), 20); // a page is the rows in view
     Key(VK_HOME, true);
     EXPECT_EQ(Memo.TopLine(), 0);
     Key(VK_END, true);

@@ -1,0 +1,45 @@
+#include "UFixedPitchLayout.h"
+
+#include "UMemoWrap.h"
+
+#include <algorithm>
+#include <cmath>
+
+void TFixedPitchLayout::SetColumns(int columns) {
+    FColumns = std::max(1, columns);
+}
+
+void TFixedPitchLayout::SetCellWidth(int pixels) {
+    FCellWidth = std::max(1, pixels);
+}
+
+std::vector<int> TFixedPitchLayout::RowStarts(std::size_t line) const {
+    return MemoWrap::RowStarts(FText.Line(line), FColumns);
+}
+
+int TFixedPitchLayout::Rows(std::size_t line) const {
+    return int(RowStarts(line).size());
+}
+
+int TFixedPitchLayout::RowOf(std::size_t line, int column) const {
+    const std::vector<int> starts = RowStarts(line);
+    return int(std::upper_bound(starts.begin(), starts.end(), column) - starts.begin()) - 1;
+}
+
+int TFixedPitchLayout::RowStart(std::size_t line, int row) const {
+    const std::vector<int> starts = RowStarts(line);
+    return starts[std::size_t(std::clamp(row, 0, int(starts.size()) - 1))];
+}
+
+double TFixedPitchLayout::X(std::size_t line, int column) const {
+    return double(column - RowStart(line, RowOf(line, column))) * FCellWidth;
+}
+
+int TFixedPitchLayout::ColumnAt(std::size_t line, int row, double x) const {
+    const std::vector<int> starts = RowStarts(line);
+    row = std::clamp(row, 0, int(starts.size()) - 1);
+    const int start = starts[std::size_t(row)];
+    const int end =
+        row + 1 < int(starts.size()) ? starts[std::size_t(row) + 1] : int(FText.LineLength(line));
+    return start + std::clamp(int(std::lround(x / FCellWidth)), 0, end - start);
+}
