@@ -222,7 +222,9 @@ bool TfQuelt::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Pnl1() && event->type() == QEvent::Resize) {
         FApplication.Guard([this] { FormResize(); });
     } else if (watched == EditInput() && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Copy) && CopyPaneSelection())
+            return true;
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             bool swallowed = false;
             FApplication.Guard([&] { swallowed = EditInputKeyPress(Enter); });
@@ -230,6 +232,16 @@ bool TfQuelt::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+// A selection made with the mouse in the pane loses the keyboard to the input line at the next
+// tick; the copy key typed there then copies it, unless the input line has a selection of its
+// own. A masked input line copies nothing.
+bool TfQuelt::CopyPaneSelection() {
+    if (InputMasked() || EditInput()->hasSelectedText() || !MemoOutput()->HasSelection())
+        return false;
+    MemoOutput()->Copy();
+    return true;
 }
 
 void TfQuelt::SetInputMasked(bool masked) {

@@ -100,6 +100,7 @@ private:
     void Sleep(int milliseconds) override;
 
     void ApplyDesignFonts();
+    bool CopyPaneSelection();
     void AnnounceFrom(qint64 shown);
     void SetUpIcon();
 

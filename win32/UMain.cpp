@@ -323,9 +323,27 @@ LRESULT CALLBACK TfQuelt::PanelProc(HWND window, UINT message, WPARAM w, LPARAM 
     }
 }
 
-// The input line takes Enter to the handler before the control sees it.
+// A selection made with the mouse in the pane loses the keyboard to the input line at the next
+// tick; the copy key typed there then copies it, unless the input line has a selection of its
+// own. A masked input line copies nothing.
+bool TfQuelt::CopyPaneSelection() {
+    DWORD start = 0, end = 0;
+    SendMessageA(FInput, EM_GETSEL, WPARAM(&start), LPARAM(&end));
+    if (SendMessageA(FInput, EM_GETPASSWORDCHAR, 0, 0) != 0 || start != end ||
+        !FMemoOutput->HasSelection())
+        return false;
+    FMemoOutput->Copy();
+    return true;
+}
+
+// The input line takes Enter to the handler before the control sees it, and the copy keys
+// (Ctrl+C, Ctrl+Insert) to the pane's selection when it has none of its own.
 LRESULT CALLBACK TfQuelt::InputProc(HWND window, UINT message, WPARAM w, LPARAM l) {
     auto* self = reinterpret_cast<TfQuelt*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    const bool copyKey = (message == WM_CHAR && w == 0x03) ||
+                         (message == WM_KEYDOWN && w == VK_INSERT && GetKeyState(VK_CONTROL) < 0);
+    if (copyKey && self->CopyPaneSelection())
+        return 0;
     if (message == WM_CHAR && w == WPARAM(Enter)) {
         bool swallowed = false;
         self->FApplication.Guard([&] { swallowed = self->EditInputKeyPress(Enter); });

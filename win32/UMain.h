@@ -73,6 +73,7 @@ private:
     LRESULT Handle(UINT message, WPARAM w, LPARAM l);
     void CreateControls();
     void ApplyDesignFonts();
+    bool CopyPaneSelection();
     void FormClose();
     // Tab and Shift+Tab between the two tab stops.
     bool TabBetweenStops(const MSG& message);

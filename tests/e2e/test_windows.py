@@ -171,6 +171,24 @@ class WindowsProgramTest(DesktopTest):
         run("xdotool", "key", "Return")
         wait_for(lambda: self.server.received() == b"look\r\n", "the line that replaced it")
 
+    def test_the_copy_key_in_the_input_copies_what_was_dragged_in_the_pane(self):
+        program = self.start_wine()
+        program.activate()
+        self.server.command(r"text There is a door here.\r\n")
+        wait_for(lambda: "door" in program.probe("text"), "the line in the pane")
+        left, top = (int(v) for v in program.probe("pane").split())
+        # Across the first row from its first character (the memo's margin is 4 pixels), then
+        # the tick gives the focus back to the input line.
+        y = top + 4 + 6
+        run("xdotool", "mousemove", "--sync", str(left + 5), str(y), "mousedown", "1")
+        run("xdotool", "mousemove", "--sync", str(left + 400), str(y))
+        run("xdotool", "mouseup", "1")
+        wait_for(lambda: program.probe("focus").strip() == "input", "the focus back in the input")
+        program.activate()
+        run("xdotool", "key", "ctrl+c")
+        wait_for(lambda: re.fullmatch(r"\d\d:\d\d There is a door here\.",
+                                      program.probe("clipboard")), "the dragged line copied")
+
     def test_the_close_box_says_quit_only(self):
         program = self.start_wine()
         program.activate()

@@ -12,6 +12,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QFrame>
 #include <QLineEdit>
 #include <QMenu>
@@ -147,6 +148,36 @@ TEST_F(MainWindowTest, ATickTakesTheFocusBackFromThePaneWithTheInputSelected) {
     ASSERT_TRUE(Window->MemoOutput()->hasFocus());
     ASSERT_TRUE(Until([&] { return Window->EditInput()->hasFocus(); }));
     EXPECT_EQ(Window->EditInput()->selectedText(), "say hi");
+}
+
+// The tick takes the keyboard back from the pane within 100 ms of a drag: the copy key typed in
+// the input line then copies the pane's selection, unless the input line has one of its own.
+TEST_F(MainWindowTest, TheCopyKeyInTheInputCopiesWhatWasDraggedInThePane) {
+    Server.Send("north gate\r\n");
+    ASSERT_TRUE(Until([&] { return Pane().endsWith("north gate\n"); }));
+    TMemo* pane = Window->MemoOutput();
+    const QRect word = pane->CharacterRect(6).united(pane->CharacterRect(10));
+    QTest::mousePress(pane, Qt::LeftButton, {}, pane->CharacterRect(6).center());
+    QTest::mouseMove(pane, pane->CharacterRect(11).topLeft() + QPoint(0, word.height() / 2));
+    QTest::mouseRelease(pane, Qt::LeftButton, {}, pane->CharacterRect(11).center());
+    ASSERT_EQ(pane->SelectedText(), "north");
+    ASSERT_TRUE(Until([&] { return Window->EditInput()->hasFocus(); }));
+
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(Window->EditInput(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "north");
+
+    QTest::keyClicks(Window->EditInput(), "look");
+    Window->EditInput()->setSelection(0, 2);
+    QTest::keyClick(Window->EditInput(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "lo") << "the input's own selection first";
+
+    Server.Send("\xff\xfb\x01Password: ");
+    ASSERT_TRUE(Until([&] { return Window->InputMasked(); }));
+    pane->Select(6, 11);
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(Window->EditInput(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "") << "nothing while masked";
 }
 
 TEST_F(MainWindowTest, ServerLinesAreAppendedLiterallyWithTheCaretAtTheEnd) {

@@ -1,6 +1,7 @@
 // Reads the running Windows program's window for the end-to-end tests under Wine, as another
-// program on the same desktop can: the output pane's text, and which control has the focus.
-// Usage: quelt_probe text | focus | selection | box
+// program on the same desktop can: the output pane's text and place, which control has the
+// focus, the input line's selection, the error box's text, and the clipboard's text.
+// Usage: quelt_probe text | pane | focus | selection | box | clipboard
 
 #include <windows.h>
 
@@ -48,6 +49,16 @@ int main(int argc, char** argv) {
         EnumChildWindows(box, PrintMessage, 0);
         return 0;
     }
+    if (argc == 2 && std::strcmp(argv[1], "clipboard") == 0) {
+        if (!OpenClipboard(nullptr))
+            return 1;
+        if (HANDLE data = GetClipboardData(CF_TEXT)) {
+            std::fputs(static_cast<const char*>(GlobalLock(data)), stdout);
+            GlobalUnlock(data);
+        }
+        CloseClipboard();
+        return 0;
+    }
     HWND main = FindWindowA("TfQuelt", "Quelt Client 0.1");
     if (!main || argc < 2)
         return 2;
@@ -58,6 +69,12 @@ int main(int argc, char** argv) {
         std::string text(std::size_t(length) + 1, '\0');
         SendMessageA(controls.Pane, WM_GETTEXT, WPARAM(text.size()), LPARAM(text.data()));
         std::fwrite(text.data(), 1, std::strlen(text.c_str()), stdout);
+        return 0;
+    }
+    if (std::strcmp(argv[1], "pane") == 0) { // its client area on the screen: "left top"
+        POINT origin{0, 0};
+        ClientToScreen(controls.Pane, &origin);
+        std::printf("%ld %ld\n", long(origin.x), long(origin.y));
         return 0;
     }
     if (std::strcmp(argv[1], "selection") == 0) { // the input line's, as "start end"
