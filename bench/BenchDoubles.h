@@ -3,7 +3,8 @@
 // What the benchmarks feed the session core with: a busy server's chunk, a clock that stands
 // still, a pane that only counts, and a shell that does nothing.
 
-#include "ISessionHost.h"
+#include "ISessionLoop.h"
+#include "ISessionWindow.h"
 #include "UOutputPane.h"
 #include "UTimeSource.h"
 
@@ -27,13 +28,14 @@ public:
 
 class TDiscardPane : public IOutputPane {
 public:
-    void AppendLine(std::string_view line) override { Seen += line.size(); }
+    void AppendLine(std::string_view stamp, std::string_view text) override {
+        Seen += stamp.size() + text.size();
+    }
     std::size_t Seen = 0;
 };
 
-class TIdleHost : public ISessionHost {
+class TIdleHost : public ISessionWindow, public ISessionLoop {
 public:
-    explicit TIdleHost(std::string directory) : FDirectory(std::move(directory)) {}
     TDiscardPane Pane;
     IOutputPane& OutputPane() override { return Pane; }
     bool WindowVisible() override { return true; }
@@ -42,9 +44,5 @@ public:
     void CloseWindow() override {}
     void ProcessPendingEvents() override {}
     void SetTimerEnabled(bool) override {}
-    std::string ExecutableDirectory() override { return FDirectory; }
     void Sleep(int) override {}
-
-private:
-    std::string FDirectory;
 };

@@ -68,9 +68,9 @@ void BM_IdleTick(benchmark::State& state) {
     TTCPClient client;
     client.Host = "127.0.0.1";
     client.Port = server.Port();
-    TIdleHost host(BenchDir().string() + "/");
+    TIdleHost host;
     TFixedTime time;
-    TServerSession session(host, client, time);
+    TServerSession session(host, host, client, time, BenchDir().string() + "/");
     session.Start();
     for (auto _ : state)
         session.Poll();

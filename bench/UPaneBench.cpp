@@ -34,8 +34,10 @@
 
 namespace {
 
-const std::string Stamped = "12:00 " + std::string(74, 'w'); // an 80-character line
-constexpr int LinesPerTick = 12; // 1024 bytes of 80-character lines, breaks included
+const std::string Stamp = "12:00 ";
+const std::string Text(74, 'w');
+const std::string Stamped = Stamp + Text; // an 80-character line
+constexpr int LinesPerTick = 12;          // 1024 bytes of 80-character lines, breaks included
 
 // Shows the window and waits until the display exposes it: before that, nothing is painted.
 void ShowExposed(QWidget& window) {
@@ -84,10 +86,11 @@ struct TMemoKind {
 class TPlainTextPane : public IOutputPane {
 public:
     explicit TPlainTextPane(QPlainTextEdit& memo) : FMemo(memo) {}
-    void AppendLine(std::string_view line) override {
+    void AppendLine(std::string_view stamp, std::string_view text) override {
         QTextCursor cursor(FMemo.document());
         cursor.movePosition(QTextCursor::End);
-        cursor.insertText(QString::fromLatin1(line.data(), qsizetype(line.size())));
+        cursor.insertText(QString::fromLatin1(stamp.data(), qsizetype(stamp.size())) +
+                          QString::fromLatin1(text.data(), qsizetype(text.size())));
         cursor.insertBlock();
         FMemo.setTextCursor(cursor);
         FMemo.ensureCursorVisible();
@@ -137,7 +140,7 @@ template <class Kind> void BM_Append(benchmark::State& state) {
     Kind kind;
     kind.Fill(state.range(0));
     for (auto _ : state) {
-        kind.Pane.AppendLine(Stamped);
+        kind.Pane.AppendLine(Stamp, Text);
         QApplication::processEvents(); // layout and paint are part of showing a line
     }
 }
@@ -147,7 +150,7 @@ template <class Kind> void BM_Tick(benchmark::State& state) {
     kind.Fill(1000);
     for (auto _ : state) {
         for (int i = 0; i < LinesPerTick; ++i)
-            kind.Pane.AppendLine(Stamped);
+            kind.Pane.AppendLine(Stamp, Text);
         QApplication::processEvents(); // the one repaint after the tick
     }
     const double bytes = double(state.iterations()) * LinesPerTick * (Stamped.size() + 1);

@@ -133,8 +133,8 @@ int main(int argc, char** argv) {
     TTCPClient client;
     client.Host = "127.0.0.1";
     client.Port = server.Port();
-    TIdleHost host(dir.string() + "\\");
-    TServerSession session(host, client, time);
+    TIdleHost host;
+    TServerSession session(host, host, client, time, dir.string() + "\\");
     session.Start();
     const TFigure tick{"idle poll tick", NanosPerCall([&] { session.Poll(); })};
     SOCKET s = socket(AF_INET, SOCK_STREAM, 0);

@@ -8,10 +8,10 @@ bool TMemoModel::IsWordCharacter(char c) {
     return MemoWrap::IsAlnum(c) || c == '_';
 }
 
-TMemoModel::TAppendMove TMemoModel::Append(std::string_view line) {
+TMemoModel::TAppendMove TMemoModel::Append(std::string_view head, std::string_view tail) {
     const TRow oldTop = FTop;
     const bool followed = FAtEnd;
-    FText.Append(line);
+    FText.Append(head, tail);
     FCaret = FAnchor = Size();
     const int added = int(FText.LineCount()) - 1;
     // A full view at the end moves on by the new line's rows; otherwise look from the end.

@@ -44,7 +44,8 @@ public:
     const TMemoText& Text() const { return FText; }
     std::uint64_t Size() const { return FText.Size(); }
 
-    TAppendMove Append(std::string_view line);
+    // Appends head and tail as one line.
+    TAppendMove Append(std::string_view head, std::string_view tail = {});
 
     // The rows the view shows (at least 1). The rows moved: the end stays in view when it was,
     // else the top line does.

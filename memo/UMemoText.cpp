@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-void TMemoText::Append(std::string_view line) {
+void TMemoText::Append(std::string_view head, std::string_view tail) {
     FStarts.push_back(FSize);
     auto put = [this](const char* data, std::size_t count) {
         while (count > 0) {
@@ -17,7 +17,8 @@ void TMemoText::Append(std::string_view line) {
             count -= n;
         }
     };
-    put(line.data(), line.size());
+    put(head.data(), head.size());
+    put(tail.data(), tail.size());
     put("\n", 1);
 }
 

@@ -15,8 +15,8 @@ class TMemoText {
 public:
     static constexpr std::size_t BlockSize = std::size_t{1} << 20;
 
-    // Appends line and a line break.
-    void Append(std::string_view line);
+    // Appends head and tail as one line, and a line break.
+    void Append(std::string_view head, std::string_view tail = {});
 
     std::size_t LineCount() const { return FStarts.size(); }
     // All of the text, line breaks included.

@@ -1,19 +1,16 @@
 #include "UApplication.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QMessageBox>
 
 TApplication::TApplication(const QString& exePath)
-    : FTitle(TitleFrom(exePath)),
-      FDirectory(QFile::encodeName(QFileInfo(exePath).absolutePath()).toStdString() + "/") {}
+    : TApplicationCore(QFile::encodeName(exePath).toStdString(), "/",
+                       [this](const std::string& text) { ShowErrorBox(text); }),
+      FTitle(TitleFrom(exePath)) {}
 
 QString TApplication::TitleFrom(const QString& exePath) {
-    QString name = exePath.mid(exePath.lastIndexOf(QLatin1Char('/')) + 1);
-    name = name.left(name.indexOf(QLatin1Char('.')));
-    if (name.size() > 1)
-        name = name.left(1) + name.mid(1).toLower();
-    return name;
+    return QString::fromStdU32String(TApplicationCore::TitleFrom(
+        exePath.toStdU32String(), U"/", [](char32_t c) { return QChar::toLower(c); }));
 }
 
 void TApplication::ShowErrorBox(const std::string& text) {

@@ -13,8 +13,6 @@
 #include <QKeyEvent>
 #include <QScopeGuard>
 
-#include <thread>
-
 namespace {
 
 constexpr int DesignDpi = 96;
@@ -28,19 +26,6 @@ QFont DesignFont(const QStringList& families, int pixelHeight) {
     font.setStyleHint(families.contains(QStringLiteral("Courier New")) ? QFont::TypeWriter
                                                                        : QFont::SansSerif);
     return font;
-}
-
-// A line as a player hears it: without its "hh:mm " stamp (whatever the separator).
-QStringView WithoutStamp(QStringView line) {
-    if (line.size() < 6 || !line[0].isDigit() || !line[1].isDigit())
-        return line;
-    qsizetype digits = 2;
-    while (digits < line.size() && digits < 6 && !line[digits].isDigit())
-        ++digits;
-    if (digits == 2 || digits + 2 >= line.size() || !line[digits].isDigit() ||
-        !line[digits + 1].isDigit() || line[digits + 2] != u' ')
-        return line;
-    return line.mid(digits + 3);
 }
 
 std::unique_ptr<TTCPClient> ClientFor(const std::string& host, int port) {
@@ -59,7 +44,8 @@ TfQuelt::TfQuelt(TApplication& application, ITimeSource& time, const std::string
 TfQuelt::TfQuelt(TApplication& application, ITimeSource& time, std::unique_ptr<TTCPClient> client,
                  TNotifyArea::ViewFactory icons)
     : FUi(std::make_unique<Ui::TfQuelt>()), FApplication(application),
-      FTCPClient(std::move(client)), FSession(*this, *FTCPClient, time),
+      FTCPClient(std::move(client)),
+      FSession(*this, FLoop, *FTCPClient, time, application.ExecutableDirectory()),
       FNotifyArea(std::move(icons)), FApplicationWindow(*this) {
     FUi->setupUi(this);
     setWindowTitle(QString::fromLatin1(Design::Title));
@@ -146,26 +132,23 @@ void TfQuelt::Timer1Timer() {
     // from raising again behind it.
     if (FApplication.ErrorBoxOpen())
         return;
-    const qint64 shown = MemoOutput()->Length();
     // However the tick ends: one that fails may have shown lines before.
-    const auto announce = qScopeGuard([&] { AnnounceFrom(shown); });
+    const auto announce = qScopeGuard([&] { AnnounceShown(); });
     FSession.Poll();
 }
 
 // A screen reader hears each tick's new lines as one notification, while the focus stays in
 // the input line; the stamps, the same on every line, are left out.
-void TfQuelt::AnnounceFrom(qint64 shown) {
-    if (MemoOutput()->Length() == shown) {
+void TfQuelt::AnnounceShown() {
+    const QStringList shown = FPane->TakeShown();
+    if (shown.isEmpty()) {
         FAnnouncer->Withdraw();
         return;
     }
-    const QString added = MemoOutput()->TextRange(shown, MemoOutput()->Length());
     QStringList spoken;
-    for (const QStringView line : QStringView(added).split(u'\n', Qt::SkipEmptyParts)) {
-        const QStringView text = WithoutStamp(line);
+    for (const QString& text : shown)
         if (!text.trimmed().isEmpty())
-            spoken << text.toString();
-    }
+            spoken << text;
     FAnnouncer->Announce(spoken.join(u'\n'));
 }
 
@@ -258,21 +241,6 @@ void TfQuelt::FocusInput() {
         EditInput()->setFocus(Qt::TabFocusReason);
 }
 
-void TfQuelt::ProcessPendingEvents() {
-    QCoreApplication::processEvents();
-}
-
-void TfQuelt::SetTimerEnabled(bool enabled) {
-    if (enabled)
-        FTimer1.start();
-    else
-        FTimer1.stop();
-}
-
-std::string TfQuelt::ExecutableDirectory() {
-    return FApplication.ExecutableDirectory();
-}
-
-void TfQuelt::Sleep(int milliseconds) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+IOutputPane& TfQuelt::OutputPane() {
+    return *FPane;
 }

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "ISessionHost.h"
+#include "ISessionWindow.h"
 #include "UApplicationWindow.h"
 #include "UDesign.h"
+#include "UEventLoop.h"
 #include "UNotifyIcon.h"
 #include "UServerSession.h"
 #include "UTCPClient.h"
@@ -15,6 +16,7 @@
 class TAnnouncer;
 class TApplication;
 class TSecretEntry;
+class TMemoPane;
 class QLineEdit;
 class TMemo;
 class QFrame;
@@ -25,7 +27,7 @@ class TfQuelt;
 // The main window: the output pane, the input line, the File menu, the poll timer and the TCP
 // client. Its handlers carry the session's logic into session/ and report errors through the
 // application's top-level handler.
-class TfQuelt : public QMainWindow, private ISessionHost {
+class TfQuelt : public QMainWindow, private ISessionWindow {
     Q_OBJECT
 
 public:
@@ -88,27 +90,24 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // ISessionHost
-    IOutputPane& OutputPane() override { return *FPane; }
+    // ISessionWindow
+    IOutputPane& OutputPane() override;
     bool WindowVisible() override { return isVisible(); }
     void SetInputMasked(bool masked) override;
     void FocusInput() override;
     void CloseWindow() override { close(); }
-    void ProcessPendingEvents() override;
-    void SetTimerEnabled(bool enabled) override;
-    std::string ExecutableDirectory() override;
-    void Sleep(int milliseconds) override;
 
     void ApplyDesignFonts();
     bool CopyPaneSelection();
-    void AnnounceFrom(qint64 shown);
+    void AnnounceShown();
     void SetUpIcon();
 
     std::unique_ptr<Ui::TfQuelt> FUi;
-    std::unique_ptr<IOutputPane> FPane;
+    std::unique_ptr<TMemoPane> FPane;
     TApplication& FApplication;
     std::unique_ptr<TTCPClient> FTCPClient;
     QTimer FTimer1;
+    TEventLoop FLoop{FTimer1};
     TServerSession FSession;
     TNotifyArea FNotifyArea;
     TApplicationWindow FApplicationWindow;

@@ -47,10 +47,10 @@ QString TMemo::SelectedText() const {
     return TextRange(qint64(FModel.SelectionStart()), qint64(FModel.SelectionEnd()));
 }
 
-void TMemo::AppendLine(std::string_view latin1) {
+void TMemo::AppendLine(std::string_view latin1, std::string_view more) {
     const bool selectionShown = HasSelection() && hasFocus();
     const qint64 at = Length();
-    const TMemoModel::TAppendMove move = FModel.Append(latin1);
+    const TMemoModel::TAppendMove move = FModel.Append(latin1, more);
     if (!move.Followed || !isVisible() || selectionShown || FPendingScroll >= VisibleRows()) {
         RepaintAll();
     } else {

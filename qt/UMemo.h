@@ -30,10 +30,10 @@ public:
     explicit TMemo(QWidget* parent = nullptr);
     ~TMemo() override;
 
-    // Appends line and a line break at the very end: the caret goes to the end, cancelling a
-    // selection, and the end comes into view. Repaints once per turn of the event loop, moving
-    // the rows already shown and drawing only the new ones.
-    void AppendLine(std::string_view latin1);
+    // Appends a line (latin1 and more, as one) and a line break at the very end: the caret goes to
+    // the end, cancelling a selection, and the end comes into view. Repaints once per turn of the
+    // event loop, moving the rows already shown and drawing only the new ones.
+    void AppendLine(std::string_view latin1, std::string_view more = {});
 
     const TMemoText& Lines() const { return FModel.Text(); }
     qint64 Length() const { return qint64(FModel.Size()); }

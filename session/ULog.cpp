@@ -103,7 +103,7 @@ void TLog::Write(std::string_view text, IOutputPane* pane) {
     if (pane)
         for (std::size_t k = 0; k < whole; ++k) {
             const TLineSpan& l = lines[k];
-            pane->AppendLine(l.PaneStamp + out.substr(l.TextStart, l.TextLength));
+            pane->AppendLine(l.PaneStamp, std::string_view(out).substr(l.TextStart, l.TextLength));
         }
     if (error != 0) {
         EInOutError e = EInOutError::FromSystem(error, false);

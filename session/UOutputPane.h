@@ -6,6 +6,7 @@
 class IOutputPane {
 public:
     virtual ~IOutputPane() = default;
-    // Appends one line (8-bit text, no line break) at the end of the pane.
-    virtual void AppendLine(std::string_view line) = 0;
+    // Appends one line at the end of the pane: its stamp followed by its text (8-bit text, no
+    // line break). The two come apart so that a pane can tell the text from its stamp.
+    virtual void AppendLine(std::string_view stamp, std::string_view text) = 0;
 };

@@ -10,39 +10,41 @@ namespace {
 // Switches the timer back on however the tick ends.
 class TTimerPause {
 public:
-    explicit TTimerPause(ISessionHost& host) : FHost(host) { FHost.SetTimerEnabled(false); }
-    ~TTimerPause() { FHost.SetTimerEnabled(true); }
+    explicit TTimerPause(ISessionLoop& loop) : FLoop(loop) { FLoop.SetTimerEnabled(false); }
+    ~TTimerPause() { FLoop.SetTimerEnabled(true); }
     TTimerPause(const TTimerPause&) = delete;
     TTimerPause& operator=(const TTimerPause&) = delete;
 
 private:
-    ISessionHost& FHost;
+    ISessionLoop& FLoop;
 };
 
 } // namespace
 
-TServerSession::TServerSession(ISessionHost& host, TTCPClient& client, ITimeSource& time)
-    : FHost(host), FClient(client), FTime(time) {}
+TServerSession::TServerSession(ISessionWindow& window, ISessionLoop& loop, TTCPClient& client,
+                               ITimeSource& time, std::string dayFileDirectory)
+    : FWindow(window), FLoop(loop), FClient(client), FTime(time),
+      FDayFileDirectory(std::move(dayFileDirectory)) {}
 
 void TServerSession::Start() {
     try {
         FClient.Connect(ConnectTimeout);
     } catch (...) {
-        FHost.CloseWindow();
+        FWindow.CloseWindow();
         throw;
     }
     if (!FClient.Connected()) {
-        FHost.CloseWindow();
+        FWindow.CloseWindow();
         return;
     }
-    FLog = std::make_unique<TLog>(FHost.ExecutableDirectory() + "quelt", FTime);
+    FLog = std::make_unique<TLog>(FDayFileDirectory + "quelt", FTime);
 }
 
 void TServerSession::Poll() {
     if (!FClient.Connected())
         return;
-    TTimerPause pause(FHost);
-    FHost.ProcessPendingEvents();
+    TTimerPause pause(FLoop);
+    FLoop.ProcessPendingEvents();
     // The events may have ended the session (File > Quit, the close box).
     if (!FClient.Connected())
         return;
@@ -50,8 +52,8 @@ void TServerSession::Poll() {
         return; // reported once already; the server's data waits in the connection
     if (FClient.Readable())
         Receive();
-    if (FHost.WindowVisible())
-        FHost.FocusInput();
+    if (FWindow.WindowVisible())
+        FWindow.FocusInput();
 }
 
 void TServerSession::Receive() {
@@ -69,7 +71,7 @@ void TServerSession::Receive() {
     const bool masked = FEcho.ServerEchoes();
     FEcho.Feed(received);
     if (FEcho.ServerEchoes() != masked)
-        FHost.SetInputMasked(FEcho.ServerEchoes());
+        FWindow.SetInputMasked(FEcho.ServerEchoes());
     LogReceived(received);
 }
 
@@ -80,13 +82,13 @@ void TServerSession::Disconnect() {
 
 void TServerSession::ForgetPrompt() {
     if (FEcho.ServerEchoes())
-        FHost.SetInputMasked(false);
+        FWindow.SetInputMasked(false);
     FEcho.Reset();
 }
 
 void TServerSession::LogReceived(std::string_view text) {
     try {
-        FLog->Write(text, &FHost.OutputPane());
+        FLog->Write(text, &FWindow.OutputPane());
         FLogFailed = false;
         FUnlogged.clear();
     } catch (const EInOutError& e) {
@@ -130,13 +132,13 @@ void TServerSession::Send(const std::string& line, bool secret) {
 
 void TServerSession::Quit() {
     Send("Quit", false); // our own farewell is no secret
-    FHost.CloseWindow();
+    FWindow.CloseWindow();
 }
 
 void TServerSession::Farewell() {
     if (!FClient.Connected())
         return;
     FClient.WriteLn("quit");
-    FHost.Sleep(FarewellPauseMs);
+    FLoop.Sleep(FarewellPauseMs);
     Disconnect();
 }

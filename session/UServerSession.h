@@ -1,6 +1,7 @@
 #pragma once
 
-#include "ISessionHost.h"
+#include "ISessionLoop.h"
+#include "ISessionWindow.h"
 #include "UEchoWatch.h"
 #include "ULog.h"
 #include "UTCPClient.h"
@@ -16,10 +17,12 @@ public:
     static constexpr int FarewellPauseMs = 1000;
     static constexpr std::size_t ReceiveBufferSize = 1024;
 
-    TServerSession(ISessionHost& host, TTCPClient& client, ITimeSource& time);
+    // dayFileDirectory: where the day files go, with its trailing separator.
+    TServerSession(ISessionWindow& window, ISessionLoop& loop, TTCPClient& client,
+                   ITimeSource& time, std::string dayFileDirectory);
 
     // Connects; on failure closes the window and rethrows the connect error, so the caller can
-    // show it. On success creates the log beside the executable.
+    // show it. On success creates the log in the day files' directory.
     void Start();
 
     // One poll tick: lets events run, receives at most 1024 bytes and logs them with the pane,
@@ -55,9 +58,11 @@ private:
     void LogReceived(std::string_view text);
     bool RetryUnlogged();
 
-    ISessionHost& FHost;
+    ISessionWindow& FWindow;
+    ISessionLoop& FLoop;
     TTCPClient& FClient;
     ITimeSource& FTime;
+    const std::string FDayFileDirectory;
     std::unique_ptr<TLog> FLog;
     TEchoWatch FEcho;
     bool FLogFailed = false;

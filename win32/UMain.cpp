@@ -43,7 +43,8 @@ void RegisterClasses(HINSTANCE instance, WNDPROC main, WNDPROC panel) {
 
 TfQuelt::TfQuelt(TWin32Application& application, ITimeSource& time,
                  std::unique_ptr<TTCPClient> client)
-    : FApplication(application), FTCPClient(std::move(client)), FSession(*this, *FTCPClient, time) {
+    : FApplication(application), FTCPClient(std::move(client)),
+      FSession(*this, FLoop, *FTCPClient, time, application.ExecutableDirectory()) {
     RegisterClasses(FApplication.Instance(), WindowProc, PanelProc);
     HMENU file = CreatePopupMenu();
     AppendMenuA(file, MF_STRING, Quit1, "&Quit");
@@ -184,13 +185,6 @@ void TfQuelt::FocusInput() {
         return;
     SetFocus(FInput);
     SendMessageA(FInput, EM_SETSEL, 0, -1);
-}
-
-void TfQuelt::SetTimerEnabled(bool enabled) {
-    if (enabled)
-        SetTimer(FHandle, Timer1, Design::TickMs, nullptr);
-    else
-        KillTimer(FHandle, Timer1);
 }
 
 bool TfQuelt::TabBetweenStops(const MSG& message) {

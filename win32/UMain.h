@@ -1,7 +1,8 @@
 #pragma once
 
-#include "ISessionHost.h"
+#include "ISessionWindow.h"
 #include "UDesign.h"
+#include "UEventLoop.h"
 #include "UServerSession.h"
 #include "UTCPClient.h"
 #include "UWin32Application.h"
@@ -16,7 +17,7 @@
 // The main window of the Windows program: the output pane, the bottom panel with the input
 // line, the File menu, the poll timer and the TCP client. Its handlers carry the session's logic
 // into session/ and report errors through the application's top-level handler.
-class TfQuelt : private ISessionHost {
+class TfQuelt : private ISessionWindow {
 public:
     static constexpr UINT WM_TRAYICON = Design::IconCallbackMessage;
     static constexpr char Enter = '\r';
@@ -56,16 +57,12 @@ public:
     void FormDestroy();
 
 private:
-    // ISessionHost
+    // ISessionWindow
     IOutputPane& OutputPane() override { return *FMemoOutput; }
     bool WindowVisible() override { return IsWindowVisible(FHandle) != FALSE; }
     void SetInputMasked(bool masked) override;
     void FocusInput() override;
     void CloseWindow() override { SendMessageA(FHandle, WM_CLOSE, 0, 0); }
-    void ProcessPendingEvents() override { FApplication.ProcessMessages(); }
-    void SetTimerEnabled(bool enabled) override;
-    std::string ExecutableDirectory() override { return FApplication.ExecutableDirectory(); }
-    void Sleep(int milliseconds) override { ::Sleep(DWORD(milliseconds)); }
 
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM w, LPARAM l);
     static LRESULT CALLBACK PanelProc(HWND window, UINT message, WPARAM w, LPARAM l);
@@ -81,9 +78,11 @@ private:
 
     TWin32Application& FApplication;
     std::unique_ptr<TTCPClient> FTCPClient;
+    HWND FHandle = nullptr;
+    TEventLoop FLoop{FApplication, FHandle, Timer1};
     TServerSession FSession;
     std::unique_ptr<TWin32Memo> FMemoOutput;
-    HWND FHandle = nullptr, FPanel = nullptr, FInput = nullptr;
+    HWND FPanel = nullptr, FInput = nullptr;
     WNDPROC FInputDefault = nullptr;
     HFONT FWindowFont = nullptr, FMemoFont = nullptr, FInputFont = nullptr;
     int FPanelHeight = 24;

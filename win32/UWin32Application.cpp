@@ -20,10 +20,10 @@ std::string ModulePath(HINSTANCE instance) {
 
 } // namespace
 
-TWin32Application::TWin32Application(HINSTANCE instance) : FInstance(instance) {
-    const std::string exe = ModulePath(instance);
-    FTitle = TitleFrom(exe);
-    FDirectory = exe.substr(0, exe.find_last_of("\\/") + 1);
+TWin32Application::TWin32Application(HINSTANCE instance)
+    : TApplicationCore(ModulePath(instance), "\\/",
+                       [this](const std::string& text) { ShowErrorBox(text); }),
+      FInstance(instance), FTitle(TitleFrom(ModulePath(instance))) {
 
     WNDCLASSEXA c{};
     c.cbSize = sizeof c;
@@ -45,10 +45,19 @@ TWin32Application::~TWin32Application() {
 }
 
 std::string TWin32Application::TitleFrom(const std::string& exePath) {
-    std::string name = exePath.substr(exePath.find_last_of("\\/") + 1);
-    name = name.substr(0, name.find('.'));
-    if (name.size() > 1)
-        CharLowerBuffA(name.data() + 1, DWORD(name.size() - 1));
+    // The ANSI code page's characters are single bytes here; each one is lowered as the system
+    // lowers it.
+    std::u32string path;
+    for (const char c : exePath)
+        path += char32_t(static_cast<unsigned char>(c));
+    const std::u32string title = TApplicationCore::TitleFrom(path, U"\\/", [](char32_t c) {
+        char byte[2] = {char(c), 0};
+        CharLowerBuffA(byte, 1);
+        return char32_t(static_cast<unsigned char>(byte[0]));
+    });
+    std::string name;
+    for (const char32_t c : title)
+        name += char(c);
     return name;
 }
 

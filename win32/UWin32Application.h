@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UErrorBoxes.h"
+#include "UApplicationCore.h"
 
 #include <windows.h>
 
@@ -13,32 +13,18 @@
 // top-level window of no size that owns the main window and carries the program's taskbar
 // button: hidden, the program has none. Minimizing the main window minimizes the application
 // instead (the main window hides with it), and then fires OnMinimize.
-class TWin32Application {
+class TWin32Application : public TApplicationCore {
 public:
     explicit TWin32Application(HINSTANCE instance);
     ~TWin32Application();
     TWin32Application(const TWin32Application&) = delete;
     TWin32Application& operator=(const TWin32Application&) = delete;
 
-    // The title made from an executable's path: the name after the last separator, cut at its
-    // first period, every character after the first in lower case.
+    // The title made from an executable's path by the title rule, over its ANSI characters.
     static std::string TitleFrom(const std::string& exePath);
 
     HINSTANCE Instance() const { return FInstance; }
     const std::string& Title() const { return FTitle; }
-    // The executable's directory with its trailing separator.
-    const std::string& ExecutableDirectory() const { return FDirectory; }
-
-    // Runs a handler; whatever it throws stops here and is shown in the error box, so that no
-    // error crosses the window procedure.
-    template <typename Handler> void Guard(Handler&& handler) noexcept {
-        try {
-            std::forward<Handler>(handler)();
-        } catch (...) {
-            FBoxes.Report(std::current_exception());
-        }
-    }
-    bool ErrorBoxOpen() const { return FBoxes.Open(); }
 
     // The application window, and the main window it owns (set once the main window exists).
     HWND Handle() const { return FHandle; }
@@ -73,10 +59,8 @@ private:
 
     HINSTANCE FInstance;
     std::string FTitle;
-    std::string FDirectory;
     HWND FHandle = nullptr;
     HWND FMain = nullptr;
     HWND FLastFocus = nullptr;
     bool FMinimized = false;
-    TErrorBoxes FBoxes{[this](const std::string& text) { ShowErrorBox(text); }};
 };

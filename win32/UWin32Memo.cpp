@@ -52,8 +52,8 @@ void TWin32Memo::SetFont(HFONT font) {
     Resized();
 }
 
-void TWin32Memo::AppendLine(std::string_view latin1) {
-    FModel.Append(latin1);
+void TWin32Memo::AppendLine(std::string_view stamp, std::string_view text) {
+    FModel.Append(stamp, text);
     Changed();
 }
 

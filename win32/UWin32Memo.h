@@ -36,9 +36,11 @@ public:
     HWND Handle() const { return FHandle; }
     void SetFont(HFONT font);
 
-    // Appends line and a line break at the very end: the caret goes to the end, cancelling a
-    // selection, and the end comes into view. Repaints once, when the messages waiting ran.
-    void AppendLine(std::string_view latin1) override;
+    // Appends a line (stamp and text as one) and a line break at the very end: the caret goes
+    // to the end, cancelling a selection, and the end comes into view. Repaints once, when the
+    // messages waiting ran.
+    void AppendLine(std::string_view stamp, std::string_view text) override;
+    void AppendLine(std::string_view line) { AppendLine(line, {}); }
 
     const TMemoText& Lines() const { return FModel.Text(); }
     std::uint64_t Caret() const { return FModel.Caret(); }

@@ -25,7 +25,9 @@ public:
 class TPane : public IOutputPane {
 public:
     std::vector<std::string> Lines;
-    void AppendLine(std::string_view line) override { Lines.emplace_back(line); }
+    void AppendLine(std::string_view stamp, std::string_view text) override {
+        Lines.push_back(std::string(stamp) + std::string(text));
+    }
 };
 
 const std::string& Prefix() {

@@ -16,7 +16,7 @@ using namespace std::chrono_literals;
 
 // The window's side of the session, recording what the session asks of it. Closing runs the
 // session's farewell as the real window does.
-class TTestHost : public ISessionHost {
+class TTestHost : public ISessionWindow, public ISessionLoop {
 public:
     TRecordingPane Pane;
     bool Visible = true;
@@ -24,7 +24,6 @@ public:
     int Focused = 0;
     int Closed = 0;
     std::vector<std::string> Calls; // timer switches, sleeps, closes in order
-    std::string Dir;
     std::function<void()> OnProcessEvents;
     std::function<void()> OnClose;
 
@@ -43,7 +42,6 @@ public:
             OnProcessEvents();
     }
     void SetTimerEnabled(bool enabled) override { Calls.push_back(enabled ? "on" : "off"); }
-    std::string ExecutableDirectory() override { return Dir; }
     void Sleep(int milliseconds) override {
         Calls.push_back("sleep " + std::to_string(milliseconds));
     }
@@ -56,10 +54,9 @@ protected:
     TGameServer Server;
     TTCPClient Client;
     TTestHost Host;
-    TServerSession Session{Host, Client, Time};
+    TServerSession Session{Host, Host, Client, Time, Dir.Prefix()};
 
     void SetUp() override {
-        Host.Dir = Dir.Prefix();
         Host.OnClose = [this] { Session.Farewell(); };
         Client.Host = "127.0.0.1";
         Client.Port = Server.Port();
@@ -279,11 +276,10 @@ TEST(ServerSessionStartTest, RefusedConnectClosesTheWindowAndReportsIt) {
     TTempDir dir;
     TTestTime time;
     TTestHost host;
-    host.Dir = dir.Prefix();
     TTCPClient client;
     client.Host = "127.0.0.1";
     client.Port = TGameServer().Port(); // listener gone: nothing answers there
-    TServerSession session(host, client, time);
+    TServerSession session(host, host, client, time, dir.Prefix());
     try {
         session.Start();
         FAIL();

@@ -46,13 +46,12 @@ constexpr bool MemoryIsMeasurable = true;
 class TDiscardPane : public IOutputPane {
 public:
     long Lines = 0;
-    void AppendLine(std::string_view) override { ++Lines; }
+    void AppendLine(std::string_view, std::string_view) override { ++Lines; }
 };
 
-class TQuietHost : public ISessionHost {
+class TQuietHost : public ISessionWindow, public ISessionLoop {
 public:
     TDiscardPane Pane;
-    std::string Dir;
     IOutputPane& OutputPane() override { return Pane; }
     bool WindowVisible() override { return false; }
     void SetInputMasked(bool) override {}
@@ -60,7 +59,6 @@ public:
     void CloseWindow() override {}
     void ProcessPendingEvents() override {}
     void SetTimerEnabled(bool) override {}
-    std::string ExecutableDirectory() override { return Dir; }
     void Sleep(int) override {}
 };
 
@@ -92,12 +90,11 @@ TEST(SoakTest, HundredsOfSessionsLeaveDescriptorsAndMemoryFlat) {
     TTestTime time;
     TGameServer server;
     TQuietHost host;
-    host.Dir = dir.Prefix();
     auto cycle = [&] {
         TTCPClient client;
         client.Host = "127.0.0.1";
         client.Port = server.Port();
-        TServerSession session(host, client, time);
+        TServerSession session(host, host, client, time, dir.Prefix());
         session.Start();
         ASSERT_TRUE(server.WaitForClient(5s));
         server.Send("hello\r\n");

@@ -39,7 +39,9 @@ public:
 class TRecordingPane : public IOutputPane {
 public:
     std::vector<std::string> Lines;
-    void AppendLine(std::string_view line) override { Lines.emplace_back(line); }
+    void AppendLine(std::string_view stamp, std::string_view text) override {
+        Lines.push_back(std::string(stamp) + std::string(text));
+    }
 };
 
 // The socket errors the tests provoke, as this system numbers them.
