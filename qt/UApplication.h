@@ -15,10 +15,6 @@ public:
 
     // The title made from an executable's path by the title rule, over its Unicode characters.
     static QString TitleFrom(const QString& exePath);
-    // The error box's text: the message, plus a period when its last byte is above '.'.
-    static std::string MessageText(const std::string& message) {
-        return TErrorBoxes::MessageText(message);
-    }
 
     const QString& Title() const { return FTitle; }
 

@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr int DesignDpi = 96;
-constexpr int DesignTextHeight = 13;
 constexpr QRect DesignFrame(Design::Left, Design::Top, Design::OuterWidth, Design::OuterHeight);
 
 QFont DesignFont(const QStringList& families, int pixelHeight) {
@@ -97,19 +95,19 @@ bool TfQuelt::InputMasked() const {
 // The design is for 96 dpi with a 13-pixel text height; elsewhere the window font follows the
 // screen, and the controls follow the font when its text height moved away from 13.
 void TfQuelt::ApplyDesignFonts() {
-    const double dpiRatio = logicalDpiY() / double(DesignDpi);
+    const double dpiRatio = logicalDpiY() / double(Design::Dpi);
     const QFont windowFont =
         DesignFont({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
                     QStringLiteral("Arial")},
-                   qRound(11 * dpiRatio));
+                   qRound(Design::WindowFontHeight * dpiRatio));
     setFont(windowFont);
     const int textHeight = QFontMetrics(windowFont).height();
     const double scale =
-        textHeight == DesignTextHeight ? 1.0 : textHeight / double(DesignTextHeight);
+        textHeight == Design::TextHeight ? 1.0 : textHeight / double(Design::TextHeight);
     const QStringList mono{QStringLiteral("Courier New"), QStringLiteral("Liberation Mono")};
-    MemoOutput()->setFont(DesignFont(mono, qRound(15 * scale)));
-    EditInput()->setFont(DesignFont(mono, qRound(12 * scale)));
-    Pnl1()->setFixedHeight(qRound(24 * scale));
+    MemoOutput()->setFont(DesignFont(mono, qRound(Design::MemoFontHeight * scale)));
+    EditInput()->setFont(DesignFont(mono, qRound(Design::InputFontHeight * scale)));
+    Pnl1()->setFixedHeight(qRound(Design::PanelHeight * scale));
 }
 
 void TfQuelt::FormCreate() {
@@ -124,7 +122,8 @@ void TfQuelt::FormShow() {
 }
 
 void TfQuelt::FormResize() {
-    EditInput()->setGeometry(0, 2, Pnl1()->width(), Pnl1()->height() - 2);
+    EditInput()->setGeometry(0, Design::InputInset, Pnl1()->width(),
+                             Pnl1()->height() - Design::InputInset);
 }
 
 void TfQuelt::Timer1Timer() {
@@ -190,8 +189,7 @@ void TfQuelt::closeEvent(QCloseEvent* event) {
 bool TfQuelt::event(QEvent* event) {
     if (event->type() == TNotifyIconEvent::EventType()) {
         const auto* notify = static_cast<TNotifyIconEvent*>(event);
-        if (notify->Message == WM_TRAYICON)
-            FApplication.Guard([&] { TrayIconNotify(notify->WParam, notify->LParam); });
+        FApplication.Guard([&] { TrayIconNotify(notify->Mouse); });
         return true;
     }
     if (event->type() == QEvent::WindowActivate && !FActivated && !FClosed) {

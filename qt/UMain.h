@@ -27,12 +27,10 @@ class TfQuelt;
 // The main window: the output pane, the input line, the File menu, the poll timer and the TCP
 // client. Its handlers carry the session's logic into session/ and report errors through the
 // application's top-level handler.
-class TfQuelt : public QMainWindow, private ISessionWindow {
+class TfQuelt : public QMainWindow, private ISessionWindow, private ITray {
     Q_OBJECT
 
 public:
-    // The callback message of the notification-area icon.
-    static constexpr std::uint32_t WM_TRAYICON = Design::IconCallbackMessage;
     // The key that submits the input line.
     static constexpr char Enter = '\r';
 
@@ -76,7 +74,7 @@ public:
     bool EditInputKeyPress(char key);
     void FormActivate();
     void AppMinimize();
-    void TrayIconNotify(std::uint32_t wParam, std::uint32_t lParam);
+    void TrayIconNotify(TIconMouse mouse);
     void FormDestroy();
 
 signals:
@@ -90,12 +88,20 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // ISessionWindow
+    // ISessionWindow, and ITray's WindowVisible
     IOutputPane& OutputPane() override;
     bool WindowVisible() override { return isVisible(); }
     void SetInputMasked(bool masked) override;
     void FocusInput() override;
     void CloseWindow() override { close(); }
+    // ITray
+    bool AddIcon() override;
+    void DeleteIcon() override;
+    bool TaskbarButtonVisible() override { return FApplicationWindow.Visible(); }
+    void HideTaskbarButton() override { FApplicationWindow.Hide(); }
+    void HideWindow() override { hide(); }
+    void MinimizeToTaskbar() override { showMinimized(); }
+    void RestoreWindow() override;
 
     void ApplyDesignFonts();
     bool CopyPaneSelection();
@@ -112,7 +118,7 @@ private:
     TNotifyArea FNotifyArea;
     TApplicationWindow FApplicationWindow;
     TNotifyIconData FIconData;
-    QIcon FAppIcon;
+    TTrayRules FTray{*this};
     TAnnouncer* FAnnouncer = nullptr; // children of the window
     TSecretEntry* FSecret = nullptr;
     bool FActivated = false;

@@ -1,43 +1,43 @@
-// The main window's notification-area handlers: the icon stands in for the taskbar button once
-// the window was first active, minimizing hides the window into it, a left click brings it back.
+// The main window's notification-area handlers, by the rules both programs share (TTrayRules):
+// the icon stands in for the taskbar button once the window was first active, minimizing hides
+// the window into it, a left click brings it back.
 
 #include "UApplication.h"
 #include "UMain.h"
 
 void TfQuelt::SetUpIcon() {
-    FAppIcon = QIcon(QStringLiteral(":/MAINICON"));
-    FIconData.hWnd = this;
-    FIconData.uID = Design::IconId;
-    FIconData.uFlags = NotifyIcon::NIF_MESSAGE | NotifyIcon::NIF_ICON | NotifyIcon::NIF_TIP;
-    FIconData.uCallbackMessage = WM_TRAYICON;
-    FIconData.hIcon = FAppIcon;
-    qstrncpy(FIconData.szTip, Design::IconTip, sizeof FIconData.szTip);
+    FIconData.Window = this;
+    FIconData.Icon = QIcon(QStringLiteral(":/MAINICON"));
+    FIconData.Tip = QString::fromLatin1(Design::IconTip);
     FApplicationWindow.OnMinimize = [this] { FApplication.Guard([this] { AppMinimize(); }); };
 }
 
-// The first activation of the run: from now on the icon stands in for the taskbar button.
-// Without a notification area the button stays, or a minimized window could not come back.
 void TfQuelt::FormActivate() {
-    FNotifyArea.Add(FIconData);
-    if (FNotifyArea.Shown(FIconData) && FApplicationWindow.Visible())
-        FApplicationWindow.Hide();
+    FTray.Activated();
 }
 
 void TfQuelt::AppMinimize() {
-    FNotifyArea.Add(FIconData);
-    if (!FNotifyArea.Shown(FIconData)) {
-        if (!isVisible())
-            showMinimized(); // started minimized: iconic on the taskbar instead
-        return;
-    }
-    hide();
-    if (FApplicationWindow.Visible())
-        FApplicationWindow.Hide();
+    FTray.Minimized();
 }
 
-void TfQuelt::TrayIconNotify(std::uint32_t, std::uint32_t lParam) {
-    if (lParam != NotifyIcon::WM_LBUTTONUP && lParam != NotifyIcon::WM_LBUTTONDBLCLK)
-        return;
+void TfQuelt::TrayIconNotify(TIconMouse mouse) {
+    FTray.IconMouse(mouse);
+}
+
+void TfQuelt::FormDestroy() {
+    FTray.Destroyed();
+}
+
+bool TfQuelt::AddIcon() {
+    FNotifyArea.Add(FIconData);
+    return FNotifyArea.Shown(FIconData);
+}
+
+void TfQuelt::DeleteIcon() {
+    FNotifyArea.Delete(FIconData);
+}
+
+void TfQuelt::RestoreWindow() {
     FApplicationWindow.Restore();
     if (isMinimized())
         setWindowState(windowState() & ~Qt::WindowMinimized);
@@ -49,9 +49,4 @@ void TfQuelt::TrayIconNotify(std::uint32_t, std::uint32_t lParam) {
         FActivated = true;
         FormActivate();
     }
-    FNotifyArea.Delete(FIconData);
-}
-
-void TfQuelt::FormDestroy() {
-    FNotifyArea.Delete(FIconData);
 }

@@ -20,28 +20,25 @@ TNotifyArea::TNotifyArea(ViewFactory factory) : FFactory(std::move(factory)) {}
 TNotifyArea::~TNotifyArea() = default;
 
 bool TNotifyArea::Add(const TNotifyIconData& data) {
-    const auto key = std::make_pair(data.hWnd, data.uID);
-    if (FIcons.count(key))
+    if (FIcons.count(data.Window))
         return false;
-    QPointer<QWidget> target = data.hWnd;
-    const std::uint32_t message = data.uFlags & NotifyIcon::NIF_MESSAGE ? data.uCallbackMessage : 0;
-    const std::uint32_t id = data.uID;
-    auto view = FFactory(data, [target, message, id](std::uint32_t mouse) {
-        if (target && message)
-            QCoreApplication::postEvent(target, new TNotifyIconEvent(message, id, mouse));
+    QPointer<QWidget> target = data.Window;
+    auto view = FFactory(data, [target](TIconMouse mouse) {
+        if (target)
+            QCoreApplication::postEvent(target, new TNotifyIconEvent(mouse));
     });
     if (!view)
         return false;
-    FIcons.emplace(key, std::move(view));
+    FIcons.emplace(data.Window, std::move(view));
     return true;
 }
 
 bool TNotifyArea::Delete(const TNotifyIconData& data) {
-    return FIcons.erase(std::make_pair(data.hWnd, data.uID)) > 0;
+    return FIcons.erase(data.Window) > 0;
 }
 
 bool TNotifyArea::Shown(const TNotifyIconData& data) const {
-    return FIcons.count(std::make_pair(data.hWnd, data.uID)) > 0;
+    return FIcons.count(data.Window) > 0;
 }
 
 TNotifyArea::ViewFactory TNotifyArea::DesktopFactory() {

@@ -1,51 +1,32 @@
 #pragma once
 
+#include "UTrayRules.h"
+
 #include <QEvent>
 #include <QIcon>
+#include <QString>
 
-#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 
 class QWidget;
 
-// The notification area ("tray"), in the terms of the program's icon record: one icon per
-// (window, id), added and deleted by explicit calls, whose mouse events come back to the window
-// as its callback message carrying the mouse message that happened over the icon.
-namespace NotifyIcon {
-
-inline constexpr std::uint32_t NIF_MESSAGE = 0x1, NIF_ICON = 0x2, NIF_TIP = 0x4;
-inline constexpr std::uint32_t WM_USER = 0x0400;
-
-// The mouse messages an icon reports.
-inline constexpr std::uint32_t WM_MOUSEMOVE = 0x0200, WM_LBUTTONDOWN = 0x0201,
-                               WM_LBUTTONUP = 0x0202, WM_LBUTTONDBLCLK = 0x0203,
-                               WM_RBUTTONDOWN = 0x0204, WM_RBUTTONUP = 0x0205,
-                               WM_RBUTTONDBLCLK = 0x0206, WM_MBUTTONDOWN = 0x0207,
-                               WM_MBUTTONUP = 0x0208, WM_MBUTTONDBLCLK = 0x0209;
-
-} // namespace NotifyIcon
-
-// What describes the icon: the fields of the classic 88-byte record that the program uses.
+// The icon as the program describes it: the window that hears of the mouse over it, its
+// picture and its tip.
 struct TNotifyIconData {
-    std::uint32_t cbSize = 88;
-    QWidget* hWnd = nullptr;            // the window that gets the callback message
-    std::uint32_t uID = 0;              // the icon's identifier, passed back as wParam
-    std::uint32_t uFlags = 0;           // which of the fields below are set
-    std::uint32_t uCallbackMessage = 0; // the message the window gets for mouse events
-    QIcon hIcon;
-    char szTip[64] = {}; // the tip, zero-terminated
+    QWidget* Window = nullptr;
+    QIcon Icon;
+    QString Tip;
 };
 
-// The callback message as it reaches the window: a posted event, never a call from inside the
-// icon's own event handling.
+// The mouse over the icon as it reaches the window: a posted event, never a call from inside
+// the icon's own event handling.
 class TNotifyIconEvent : public QEvent {
 public:
     static QEvent::Type EventType();
-    TNotifyIconEvent(std::uint32_t message, std::uint32_t wParam, std::uint32_t lParam)
-        : QEvent(EventType()), Message(message), WParam(wParam), LParam(lParam) {}
-    const std::uint32_t Message, WParam, LParam;
+    explicit TNotifyIconEvent(TIconMouse mouse) : QEvent(EventType()), Mouse(mouse) {}
+    const TIconMouse Mouse;
 };
 
 // One icon as a desktop shows it.
@@ -54,10 +35,11 @@ public:
     virtual ~INotifyIconView() = default;
 };
 
+// The desktop's notification area: one icon per window, added and deleted by explicit calls.
 class TNotifyArea {
 public:
-    // Reports a mouse message over the icon.
-    using Deliver = std::function<void(std::uint32_t mouseMessage)>;
+    // Reports the mouse over the icon.
+    using Deliver = std::function<void(TIconMouse mouse)>;
     // Makes the view of an icon on this desktop, or null when there is no notification area.
     using ViewFactory =
         std::function<std::unique_ptr<INotifyIconView>(const TNotifyIconData&, Deliver)>;
@@ -79,5 +61,5 @@ public:
 
 private:
     ViewFactory FFactory;
-    std::map<std::pair<QWidget*, std::uint32_t>, std::unique_ptr<INotifyIconView>> FIcons;
+    std::map<QWidget*, std::unique_ptr<INotifyIconView>> FIcons;
 };

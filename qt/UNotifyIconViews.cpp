@@ -3,26 +3,27 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-using namespace NotifyIcon;
+#include <optional>
 
 namespace {
 
-QString Tip(const TNotifyIconData& data) {
-    return data.uFlags & NIF_TIP ? QString::fromLocal8Bit(data.szTip, qstrnlen(data.szTip, 64))
-                                 : QString();
-}
-
-// The three messages of a button: press, release, double click.
-std::uint32_t ButtonMessage(Qt::MouseButton button, int which) {
+// What a button's press, release (0, 1) or double click (2) is over the icon.
+std::optional<TIconMouse> ButtonMouse(Qt::MouseButton button, int which) {
+    static constexpr TIconMouse left[] = {TIconMouse::LeftDown, TIconMouse::LeftUp,
+                                          TIconMouse::LeftDouble};
+    static constexpr TIconMouse right[] = {TIconMouse::RightDown, TIconMouse::RightUp,
+                                           TIconMouse::RightDouble};
+    static constexpr TIconMouse middle[] = {TIconMouse::MiddleDown, TIconMouse::MiddleUp,
+                                            TIconMouse::MiddleDouble};
     switch (button) {
     case Qt::LeftButton:
-        return WM_LBUTTONDOWN + which;
+        return left[which];
     case Qt::RightButton:
-        return WM_RBUTTONDOWN + which;
+        return right[which];
     case Qt::MiddleButton:
-        return WM_MBUTTONDOWN + which;
+        return middle[which];
     default:
-        return 0;
+        return std::nullopt;
     }
 }
 
@@ -31,14 +32,14 @@ std::uint32_t ButtonMessage(Qt::MouseButton button, int which) {
 TXEmbedIconView::TXEmbedIconView(X11::Window manager, const TNotifyIconData& data,
                                  TNotifyArea::Deliver deliver)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint),
-      FIcon(data.uFlags & NIF_ICON ? data.hIcon : QIcon()), FDeliver(std::move(deliver)) {
+      FIcon(data.Icon), FDeliver(std::move(deliver)) {
     setObjectName(QStringLiteral("NotifyIcon"));
     setAttribute(Qt::WA_AlwaysShowToolTips);
     setAttribute(Qt::WA_QuitOnClose, false);
     setMouseTracking(true);
-    setToolTip(Tip(data));
-    setWindowTitle(Tip(data));
-    setAccessibleName(Tip(data)); // a screen reader finds the icon by its tip
+    setToolTip(data.Tip);
+    setWindowTitle(data.Tip);
+    setAccessibleName(data.Tip); // a screen reader finds the icon by its tip
     // The tray sets the size and place it wants. The window is mapped (out of sight) before
     // the dock request, because a tray that embeds a window it finds unmapped may keep it
     // hidden until the window announces itself again.
@@ -54,46 +55,46 @@ void TXEmbedIconView::paintEvent(QPaintEvent*) {
 }
 
 void TXEmbedIconView::mousePressEvent(QMouseEvent* event) {
-    if (const std::uint32_t m = ButtonMessage(event->button(), 0))
-        FDeliver(m);
+    if (const auto m = ButtonMouse(event->button(), 0))
+        FDeliver(*m);
 }
 
 // A release counts only over the icon: one dragged away is not a click on it.
 void TXEmbedIconView::mouseReleaseEvent(QMouseEvent* event) {
     if (!rect().contains(event->position().toPoint()))
         return;
-    if (const std::uint32_t m = ButtonMessage(event->button(), 1))
-        FDeliver(m);
+    if (const auto m = ButtonMouse(event->button(), 1))
+        FDeliver(*m);
 }
 
 void TXEmbedIconView::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (const std::uint32_t m = ButtonMessage(event->button(), 2))
-        FDeliver(m);
+    if (const auto m = ButtonMouse(event->button(), 2))
+        FDeliver(*m);
 }
 
 void TXEmbedIconView::mouseMoveEvent(QMouseEvent* event) {
     if (rect().contains(event->position().toPoint()))
-        FDeliver(WM_MOUSEMOVE);
+        FDeliver(TIconMouse::Move);
 }
 
 TStatusNotifierIconView::TStatusNotifierIconView(const TNotifyIconData& data,
                                                  TNotifyArea::Deliver deliver) {
-    FIcon.setIcon(data.uFlags & NIF_ICON ? data.hIcon : QIcon());
-    FIcon.setToolTip(Tip(data));
+    FIcon.setIcon(data.Icon);
+    FIcon.setToolTip(data.Tip);
     QObject::connect(&FIcon, &QSystemTrayIcon::activated,
                      [deliver](QSystemTrayIcon::ActivationReason reason) {
                          switch (reason) {
                          case QSystemTrayIcon::Trigger:
-                             deliver(WM_LBUTTONUP);
+                             deliver(TIconMouse::LeftUp);
                              break;
                          case QSystemTrayIcon::DoubleClick:
-                             deliver(WM_LBUTTONDBLCLK);
+                             deliver(TIconMouse::LeftDouble);
                              break;
                          case QSystemTrayIcon::Context:
-                             deliver(WM_RBUTTONUP);
+                             deliver(TIconMouse::RightUp);
                              break;
                          case QSystemTrayIcon::MiddleClick:
-                             deliver(WM_MBUTTONUP);
+                             deliver(TIconMouse::MiddleUp);
                              break;
                          default:
                              break;

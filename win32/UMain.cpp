@@ -12,8 +12,6 @@ namespace {
 
 constexpr const char* ClassName = "TfQuelt";
 constexpr const char* PanelClassName = "TPanel";
-constexpr int DesignDpi = 96;
-constexpr int DesignTextHeight = 13;
 // Posted to the main window once it is shown, for FormShow.
 constexpr UINT WM_APP_SHOWN = WM_APP + 2;
 
@@ -77,7 +75,7 @@ void TfQuelt::CreateControls() {
     FPanel = CreateWindowExA(WS_EX_CONTROLPARENT, PanelClassName, "", WS_CHILD | WS_VISIBLE, 0, 0,
                              0, 0, FHandle, nullptr, instance, this);
     FInput = CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "",
-                             WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 8, 12, 841, 23,
+                             WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 0, 0, 0, 0,
                              FPanel, nullptr, instance, nullptr);
     SendMessageA(FInput, EM_SETLIMITTEXT, 0, 0);
     SetWindowLongPtrA(FInput, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
@@ -96,18 +94,19 @@ void TfQuelt::CreateControls() {
 void TfQuelt::ApplyDesignFonts() {
     HDC screen = GetDC(nullptr);
     const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-    FWindowFont =
-        DesignFont("MS Sans Serif", MulDiv(11, dpi, DesignDpi), VARIABLE_PITCH | FF_SWISS);
+    FWindowFont = DesignFont("MS Sans Serif", MulDiv(Design::WindowFontHeight, dpi, Design::Dpi),
+                             VARIABLE_PITCH | FF_SWISS);
     HGDIOBJ old = SelectObject(screen, FWindowFont);
     SIZE zero{};
     GetTextExtentPoint32A(screen, "0", 1, &zero);
     SelectObject(screen, old);
     ReleaseDC(nullptr, screen);
-    const int text = zero.cy > 0 ? zero.cy : DesignTextHeight;
-    auto scaled = [text](int value) { return MulDiv(value, text, DesignTextHeight); };
-    FMemoFont = DesignFont("Courier New", scaled(15), FIXED_PITCH | FF_MODERN);
-    FInputFont = DesignFont("Courier New", scaled(12), FIXED_PITCH | FF_MODERN);
-    FPanelHeight = scaled(24);
+    const int text = zero.cy > 0 ? zero.cy : Design::TextHeight;
+    auto scaled = [text](int value) { return MulDiv(value, text, Design::TextHeight); };
+    FMemoFont = DesignFont("Courier New", scaled(Design::MemoFontHeight), FIXED_PITCH | FF_MODERN);
+    FInputFont =
+        DesignFont("Courier New", scaled(Design::InputFontHeight), FIXED_PITCH | FF_MODERN);
+    FPanelHeight = scaled(Design::PanelHeight);
     SendMessageA(FHandle, WM_SETFONT, WPARAM(FWindowFont), FALSE);
     SendMessageA(FMemoOutput->Handle(), WM_SETFONT, WPARAM(FMemoFont), FALSE);
     SendMessageA(FInput, WM_SETFONT, WPARAM(FInputFont), FALSE);
@@ -140,7 +139,7 @@ void TfQuelt::FormShow() {
 void TfQuelt::FormResize() {
     RECT panel;
     GetClientRect(FPanel, &panel);
-    MoveWindow(FInput, 0, 2, panel.right, panel.bottom - 2, TRUE);
+    MoveWindow(FInput, 0, Design::InputInset, panel.right, panel.bottom - Design::InputInset, TRUE);
 }
 
 void TfQuelt::Timer1Timer() {

@@ -5,6 +5,7 @@
 #include "UEventLoop.h"
 #include "UServerSession.h"
 #include "UTCPClient.h"
+#include "UTrayRules.h"
 #include "UWin32Application.h"
 #include "UWin32Memo.h"
 
@@ -17,7 +18,7 @@
 // The main window of the Windows program: the output pane, the bottom panel with the input
 // line, the File menu, the poll timer and the TCP client. Its handlers carry the session's logic
 // into session/ and report errors through the application's top-level handler.
-class TfQuelt : private ISessionWindow {
+class TfQuelt : private ISessionWindow, private ITray {
 public:
     static constexpr UINT WM_TRAYICON = Design::IconCallbackMessage;
     static constexpr char Enter = '\r';
@@ -57,12 +58,21 @@ public:
     void FormDestroy();
 
 private:
-    // ISessionWindow
+    // ISessionWindow, and ITray's WindowVisible
     IOutputPane& OutputPane() override { return *FMemoOutput; }
     bool WindowVisible() override { return IsWindowVisible(FHandle) != FALSE; }
     void SetInputMasked(bool masked) override;
     void FocusInput() override;
     void CloseWindow() override { SendMessageA(FHandle, WM_CLOSE, 0, 0); }
+    // ITray
+    bool AddIcon() override;
+    void DeleteIcon() override;
+    bool TaskbarButtonVisible() override { return FApplication.Visible(); }
+    void HideTaskbarButton() override { FApplication.Hide(); }
+    void HideWindow() override { ShowWindow(FHandle, SW_HIDE); }
+    // The minimized application window is that already.
+    void MinimizeToTaskbar() override {}
+    void RestoreWindow() override;
 
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM w, LPARAM l);
     static LRESULT CALLBACK PanelProc(HWND window, UINT message, WPARAM w, LPARAM l);
@@ -85,9 +95,11 @@ private:
     HWND FPanel = nullptr, FInput = nullptr;
     WNDPROC FInputDefault = nullptr;
     HFONT FWindowFont = nullptr, FMemoFont = nullptr, FInputFont = nullptr;
-    int FPanelHeight = 24;
+    int FPanelHeight = Design::PanelHeight;
     NOTIFYICONDATAA FIconData{};
     HICON FAppIcon = nullptr;
+    bool FIconShown = false;
+    TTrayRules FTray{*this};
     HWND FFocused = nullptr; // the control that had the focus when the window was deactivated
     bool FActivated = false;
     bool FInMenu = false;

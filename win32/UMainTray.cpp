@@ -1,5 +1,6 @@
-// The main window's notification-area handlers: the icon stands in for the taskbar button once
-// the window was first active, minimizing hides the window into it, a left click brings it back.
+// The main window's notification-area handlers, by the rules both programs share (TTrayRules):
+// the icon stands in for the taskbar button once the window was first active, minimizing hides
+// the window into it, a left click brings it back.
 
 #include "UMain.h"
 
@@ -21,29 +22,54 @@ void TfQuelt::SetUpIcon() {
 }
 
 void TfQuelt::FormActivate() {
-    Shell_NotifyIconA(NIM_ADD, &FIconData);
-    if (FApplication.Visible())
-        FApplication.Hide();
+    FTray.Activated();
 }
 
 void TfQuelt::AppMinimize() {
-    Shell_NotifyIconA(NIM_ADD, &FIconData);
-    ShowWindow(FHandle, SW_HIDE);
-    if (FApplication.Visible())
-        FApplication.Hide();
+    FTray.Minimized();
 }
 
 void TfQuelt::TrayIconNotify(WPARAM, LPARAM lParam) {
-    if (lParam != WM_LBUTTONUP && lParam != WM_LBUTTONDBLCLK)
-        return;
+    static constexpr struct {
+        LPARAM Message;
+        TIconMouse Mouse;
+    } mice[] = {
+        {WM_MOUSEMOVE, TIconMouse::Move},
+        {WM_LBUTTONDOWN, TIconMouse::LeftDown},
+        {WM_LBUTTONUP, TIconMouse::LeftUp},
+        {WM_LBUTTONDBLCLK, TIconMouse::LeftDouble},
+        {WM_RBUTTONDOWN, TIconMouse::RightDown},
+        {WM_RBUTTONUP, TIconMouse::RightUp},
+        {WM_RBUTTONDBLCLK, TIconMouse::RightDouble},
+        {WM_MBUTTONDOWN, TIconMouse::MiddleDown},
+        {WM_MBUTTONUP, TIconMouse::MiddleUp},
+        {WM_MBUTTONDBLCLK, TIconMouse::MiddleDouble},
+    };
+    for (const auto& m : mice)
+        if (m.Message == lParam)
+            FTray.IconMouse(m.Mouse);
+}
+
+void TfQuelt::FormDestroy() {
+    FTray.Destroyed();
+}
+
+// A shell that is not running (no notification area) refuses the icon; it may be added later.
+bool TfQuelt::AddIcon() {
+    if (!FIconShown)
+        FIconShown = Shell_NotifyIconA(NIM_ADD, &FIconData) != FALSE;
+    return FIconShown;
+}
+
+void TfQuelt::DeleteIcon() {
+    Shell_NotifyIconA(NIM_DELETE, &FIconData);
+    FIconShown = false;
+}
+
+void TfQuelt::RestoreWindow() {
     FApplication.Restore();
     if (IsIconic(FHandle))
         ShowWindow(FHandle, SW_RESTORE);
     ShowWindow(FHandle, SW_SHOW);
     FApplication.BringToForeground();
-    Shell_NotifyIconA(NIM_DELETE, &FIconData);
-}
-
-void TfQuelt::FormDestroy() {
-    Shell_NotifyIconA(NIM_DELETE, &FIconData);
 }

@@ -356,28 +356,6 @@ TEST(ApplicationTest, TitleComesFromTheExecutableName) {
             << c.Path;
 }
 
-struct MessageCase {
-    std::string Message;
-    std::string Shown;
-};
-
-TEST(ApplicationTest, AMessageGetsAPeriodOnlyWhenItsLastByteIsAboveOne) {
-    for (const MessageCase& c : {MessageCase{"Not Connected", "Not Connected."},
-                                 {"File access denied", "File access denied."},
-                                 {"I/O error 28", "I/O error 28."},
-                                 {"Connect timed out.", "Connect timed out."},
-                                 {"Why?", "Why?."},
-                                 {"Stop!", "Stop!"},
-                                 {"(see log)", "(see log)"},
-                                 {"trailing ", "trailing "},
-                                 {"break\r\n", "break\r\n"},
-                                 {"dash-", "dash-"},
-                                 {"slash/", "slash/."},
-                                 {"", ""},
-                                 {"high\xe9", "high\xe9."}})
-        EXPECT_EQ(TApplication::MessageText(c.Message), c.Shown) << c.Message;
-}
-
 TEST(ApplicationTest, GuardStopsEveryErrorAndShowsIt) {
     TApplication app(QStringLiteral("/x/quelt"));
     TBoxWatcher box;

@@ -18,7 +18,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-using namespace NotifyIcon;
 
 struct TRecordedIcon : INotifyIconView {
     TRecordedIcon(int& added, QString tip) : Added(added), Tip(std::move(tip)) { ++Added; }
@@ -49,7 +48,7 @@ protected:
                     return nullptr;
                 Mouse = std::move(deliver);
                 ++Adds;
-                Tip = QString::fromLatin1(data.szTip);
+                Tip = data.Tip;
                 return std::make_unique<TRecordedIcon>(Icons, Tip);
             });
         ASSERT_FALSE(Window->Closed());
@@ -61,9 +60,9 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
     }
 
-    // A mouse message over the icon, as the tray reports it.
-    void Click(std::uint32_t message) {
-        Mouse(message);
+    // The mouse over the icon, as the tray reports it.
+    void Click(TIconMouse mouse) {
+        Mouse(mouse);
         QApplication::processEvents();
     }
 
@@ -77,17 +76,13 @@ protected:
 TEST_F(MainTrayTest, TheIconRecordIsFilledAtCreation) {
     Create();
     const TNotifyIconData& d = Window->IconData();
-    EXPECT_EQ(d.cbSize, 88u);
-    EXPECT_EQ(d.hWnd, Window.get());
-    EXPECT_EQ(d.uID, 4000u);
-    EXPECT_EQ(d.uFlags, 7u);
-    EXPECT_EQ(d.uCallbackMessage, 0x13A0u);
-    EXPECT_FALSE(d.hIcon.isNull());
+    EXPECT_EQ(d.Window, Window.get());
+    EXPECT_FALSE(d.Icon.isNull());
     const QImage image(QStringLiteral(":/MAINICON"));
     EXPECT_EQ(image.size(), QSize(32, 32));
     EXPECT_LE(image.colorCount(), 16);
     EXPECT_GT(image.colorCount(), 0);
-    EXPECT_STREQ(d.szTip, "Quelt client");
+    EXPECT_EQ(d.Tip, "Quelt client");
     EXPECT_EQ(Icons, 0); // not shown before the first activation
 }
 
@@ -99,7 +94,7 @@ TEST_F(MainTrayTest, TheFirstActivationShowsTheIconInsteadOfTheTaskbarButton) {
     EXPECT_FALSE(Window->ApplicationWindow().Visible());
 
     // Only once per run: a later activation adds nothing after the icon went.
-    Click(WM_LBUTTONUP);
+    Click(TIconMouse::LeftUp);
     EXPECT_EQ(Icons, 0);
     Window->clearFocus();
     QApplication::setActiveWindow(nullptr);
@@ -112,21 +107,22 @@ TEST_F(MainTrayTest, MinimizingLeavesOnlyTheIconAndOnlyALeftClickOrDoubleClickBr
     Create();
     ShowAndActivate();
     Window->Timer1().stop(); // the focus must come from the window being shown, not a tick
-    for (const std::uint32_t ignored :
-         {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_RBUTTONUP, WM_RBUTTONDBLCLK,
-          WM_MBUTTONDOWN, WM_MBUTTONUP, WM_MBUTTONDBLCLK, 0x0210u, 0x0400u}) {
-        for (const std::uint32_t restore : {WM_LBUTTONUP, WM_LBUTTONDBLCLK}) {
+    for (const TIconMouse ignored :
+         {TIconMouse::Move, TIconMouse::LeftDown, TIconMouse::RightDown, TIconMouse::RightUp,
+          TIconMouse::RightDouble, TIconMouse::MiddleDown, TIconMouse::MiddleUp,
+          TIconMouse::MiddleDouble}) {
+        for (const TIconMouse restore : {TIconMouse::LeftUp, TIconMouse::LeftDouble}) {
             Window->showMinimized();
             ASSERT_TRUE(QTest::qWaitFor([&] { return !Window->isVisible(); }));
             EXPECT_EQ(Icons, 1);
             EXPECT_FALSE(Window->ApplicationWindow().Visible());
 
             Click(ignored);
-            EXPECT_FALSE(Window->isVisible()) << ignored;
+            EXPECT_FALSE(Window->isVisible()) << int(ignored);
             EXPECT_EQ(Icons, 1);
 
             Click(restore);
-            EXPECT_TRUE(Window->isVisible()) << restore;
+            EXPECT_TRUE(Window->isVisible()) << int(restore);
             EXPECT_FALSE(Window->isMinimized());
             EXPECT_EQ(Icons, 0);
             EXPECT_TRUE(Window->ApplicationWindow().Visible()); // the taskbar button is back
@@ -139,7 +135,7 @@ TEST_F(MainTrayTest, MinimizingLeavesOnlyTheIconAndOnlyALeftClickOrDoubleClickBr
 TEST_F(MainTrayTest, AClickWhileShownOnlyRemovesTheIcon) {
     Create();
     ShowAndActivate();
-    Click(WM_LBUTTONUP);
+    Click(TIconMouse::LeftUp);
     EXPECT_TRUE(Window->isVisible());
     EXPECT_EQ(Icons, 0);
     EXPECT_FALSE(Window->ApplicationWindow().Visible());
@@ -151,7 +147,7 @@ TEST_F(MainTrayTest, StartedMinimizedOnlyTheIconShowsUntilTheFirstClick) {
     QApplication::processEvents();
     EXPECT_FALSE(Window->isVisible());
     EXPECT_EQ(Icons, 1);
-    Click(WM_LBUTTONUP);
+    Click(TIconMouse::LeftUp);
     EXPECT_TRUE(Window->isVisible());
     ASSERT_TRUE(QTest::qWaitFor([&] { return Window->EditInput()->hasFocus(); }));
     QTest::qWait(50);

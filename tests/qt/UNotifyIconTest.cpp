@@ -7,16 +7,13 @@
 
 namespace {
 
-using namespace NotifyIcon;
-
-// Records the callback messages a window receives.
+// Records what the mouse did over the icon, as the window hears it.
 class TRecordingWindow : public QWidget {
 public:
-    std::vector<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>> Got;
+    std::vector<TIconMouse> Got;
     bool event(QEvent* e) override {
         if (e->type() == TNotifyIconEvent::EventType()) {
-            const auto* n = static_cast<TNotifyIconEvent*>(e);
-            Got.emplace_back(n->Message, n->WParam, n->LParam);
+            Got.push_back(static_cast<TNotifyIconEvent*>(e)->Mouse);
             return true;
         }
         return QWidget::event(e);
@@ -40,12 +37,7 @@ protected:
     }};
     TNotifyIconData Data;
 
-    void SetUp() override {
-        Data.hWnd = &Window;
-        Data.uID = 4000;
-        Data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
-        Data.uCallbackMessage = 0x13A0;
-    }
+    void SetUp() override { Data.Window = &Window; }
 };
 
 TEST_F(NotifyAreaTest, AddingTwiceOrDeletingWhatIsNotShownChangesNothing) {
@@ -58,23 +50,24 @@ TEST_F(NotifyAreaTest, AddingTwiceOrDeletingWhatIsNotShownChangesNothing) {
     EXPECT_FALSE(Area.Shown(Data));
 }
 
-TEST_F(NotifyAreaTest, MouseMessagesArePostedToTheWindowAsItsCallbackMessage) {
+TEST_F(NotifyAreaTest, TheMouseOverTheIconIsPostedToTheWindow) {
     ASSERT_TRUE(Area.Add(Data));
-    Deliver(WM_LBUTTONDOWN);
-    Deliver(WM_LBUTTONUP);
+    Deliver(TIconMouse::LeftDown);
+    Deliver(TIconMouse::LeftUp);
     EXPECT_TRUE(Window.Got.empty()); // posted, not sent from inside the icon's handler
     QApplication::processEvents();
-    using T = std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>;
-    EXPECT_EQ(Window.Got,
-              (std::vector<T>{{0x13A0, 4000, WM_LBUTTONDOWN}, {0x13A0, 4000, WM_LBUTTONUP}}));
+    EXPECT_EQ(Window.Got, (std::vector<TIconMouse>{TIconMouse::LeftDown, TIconMouse::LeftUp}));
 }
 
-TEST_F(NotifyAreaTest, WithoutTheMessageFlagNothingIsPosted) {
-    Data.uFlags = NIF_ICON;
-    ASSERT_TRUE(Area.Add(Data));
-    Deliver(WM_LBUTTONUP);
+TEST_F(NotifyAreaTest, NothingIsPostedToAWindowThatIsGone) {
+    auto window = std::make_unique<TRecordingWindow>();
+    TNotifyIconData data;
+    data.Window = window.get();
+    ASSERT_TRUE(Area.Add(data));
+    window.reset();
+    Deliver(TIconMouse::LeftUp);
     QApplication::processEvents();
-    EXPECT_TRUE(Window.Got.empty());
+    EXPECT_TRUE(Area.Delete(data));
 }
 
 TEST(NotifyAreaNoneTest, WithoutANotificationAreaAddFails) {

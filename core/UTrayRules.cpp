@@ -1,0 +1,25 @@
+#include "UTrayRules.h"
+
+void TTrayRules::Activated() {
+    if (FTray.AddIcon() && FTray.TaskbarButtonVisible())
+        FTray.HideTaskbarButton();
+}
+
+void TTrayRules::Minimized() {
+    if (!FTray.AddIcon()) {
+        if (!FTray.WindowVisible())
+            FTray.MinimizeToTaskbar();
+        return;
+    }
+    FTray.HideWindow();
+    if (FTray.TaskbarButtonVisible())
+        FTray.HideTaskbarButton();
+}
+
+bool TTrayRules::IconMouse(TIconMouse mouse) {
+    if (mouse != TIconMouse::LeftUp && mouse != TIconMouse::LeftDouble)
+        return false;
+    FTray.RestoreWindow();
+    FTray.DeleteIcon();
+    return true;
+}

@@ -1,0 +1,81 @@
+// The notification-area decisions over a tray that records what it is asked to do.
+
+#include "UTrayRules.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class TRecordingTray : public ITray {
+public:
+    bool Present = true; // the desktop has a notification area
+    bool Icon = false, Button = true, Window = true;
+    std::vector<std::string> Calls;
+
+    bool AddIcon() override {
+        Icon = Icon || Present;
+        return Icon;
+    }
+    void DeleteIcon() override { Icon = false; }
+    bool TaskbarButtonVisible() override { return Button; }
+    void HideTaskbarButton() override {
+        Button = false;
+        Calls.push_back("hide button");
+    }
+    bool WindowVisible() override { return Window; }
+    void HideWindow() override {
+        Window = false;
+        Calls.push_back("hide window");
+    }
+    void MinimizeToTaskbar() override { Calls.push_back("minimize to taskbar"); }
+    void RestoreWindow() override {
+        Window = Button = true;
+        Calls.push_back("restore");
+    }
+};
+
+TEST(TrayRulesTest, TheIconStandsInForTheButtonAndOnlyALeftClickBringsTheWindowBack) {
+    TRecordingTray tray;
+    TTrayRules rules(tray);
+    rules.Activated();
+    EXPECT_TRUE(tray.Icon);
+    EXPECT_FALSE(tray.Button);
+    rules.Minimized();
+    EXPECT_FALSE(tray.Window);
+    for (const TIconMouse ignored :
+         {TIconMouse::Move, TIconMouse::LeftDown, TIconMouse::RightDown, TIconMouse::RightUp,
+          TIconMouse::RightDouble, TIconMouse::MiddleDown, TIconMouse::MiddleUp,
+          TIconMouse::MiddleDouble})
+        EXPECT_FALSE(rules.IconMouse(ignored)) << int(ignored);
+    EXPECT_FALSE(tray.Window);
+    for (const TIconMouse restore : {TIconMouse::LeftUp, TIconMouse::LeftDouble}) {
+        rules.Minimized();
+        EXPECT_TRUE(tray.Icon);
+        EXPECT_TRUE(rules.IconMouse(restore));
+        EXPECT_TRUE(tray.Window && tray.Button) << "the window and its button are back";
+        EXPECT_FALSE(tray.Icon);
+    }
+    rules.Minimized();
+    rules.Destroyed();
+    EXPECT_FALSE(tray.Icon);
+}
+
+TEST(TrayRulesTest, WithoutANotificationAreaTheButtonStaysAndAHiddenStartIsIconic) {
+    TRecordingTray tray;
+    tray.Present = false;
+    TTrayRules rules(tray);
+    rules.Activated();
+    rules.Minimized();
+    EXPECT_TRUE(tray.Button);
+    EXPECT_TRUE(tray.Window);
+    EXPECT_TRUE(tray.Calls.empty());
+
+    tray.Window = false; // started minimized, never shown
+    rules.Minimized();
+    EXPECT_EQ(tray.Calls, std::vector<std::string>{"minimize to taskbar"});
+}
+
+} // namespace
