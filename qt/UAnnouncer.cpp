@@ -28,7 +28,7 @@ TAnnouncer::TAnnouncer(QWidget* parent) : QWidget(parent) {
 
 void TAnnouncer::Announce(const QString& text) {
     Withdraw();
-    if (text.isEmpty())
+    if (text.isEmpty() || !Listening())
         return;
     setAccessibleName(text);
     show(); // appearing is what a screen reader speaks

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QAccessible>
 #include <QWidget>
+
+#include <functional>
 
 // Says text to assistive technology without moving the focus: a notification that a screen
 // reader speaks as it appears, whatever has the focus. It takes no room and draws nothing.
@@ -14,4 +17,9 @@ public:
     void Announce(const QString& text);
     // Withdraws the notification shown, if any.
     void Withdraw();
+
+    // Whether assistive technology listens: Qt's bridge to it is active. Showing and hiding a
+    // widget every tick costs the window a layout pass and a repaint, so no one listening means
+    // nothing is shown.
+    std::function<bool()> Listening = [] { return QAccessible::isActive(); };
 };

@@ -174,7 +174,9 @@ QRect TMemo::CharacterRect(qint64 position) const {
 }
 
 void TMemo::paintEvent(QPaintEvent* event) {
-    QFrame::paintEvent(event);
+    // The frame is drawn only where it needs to be: most paints are new rows inside it.
+    if (!contentsRect().contains(event->rect()))
+        QFrame::paintEvent(event);
     QPainter painter(this);
     const QRect dirty = event->rect() & contentsRect();
     painter.setClipRect(dirty);

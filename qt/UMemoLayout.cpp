@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 TMonoGlyphs::TMonoGlyphs(const QFont& font) : FFont(QRawFont::fromFont(font)) {
     if (!FFont.isValid() || !QFontInfo(font).fixedPitch())
@@ -108,18 +109,44 @@ void TMonoGlyphs::DrawRow(QPainter& painter, QPointF at, std::string_view text, 
         return;
     if (FRow.width() < cellsWidth || FRow.height() != rowHeight)
         FRow = QImage(std::max(cellsWidth, FRow.width()), rowHeight, QImage::Format_RGB32);
-    const int cell = FCell;
-    for (int y = 0; y < rowHeight; ++y) {
-        auto* out = reinterpret_cast<QRgb*>(FRow.scanLine(y));
-        const auto* plainLine = reinterpret_cast<const QRgb*>(plain.Image.constScanLine(y));
-        const auto* selectedLine = reinterpret_cast<const QRgb*>(selected.Image.constScanLine(y));
-        for (std::size_t i = 0; i < shown; ++i, out += cell) {
-            const int c = static_cast<unsigned char>(text[i]);
-            const bool isSelected = int(i) >= from && int(i) < to;
-            const QRgb* in = (isSelected ? selectedLine : plainLine) + c * cell;
-            for (int x = 0; x < cell; ++x) // a few pixels: cheaper than a call to memcpy
-                out[x] = in[x];
+    // Line by line of pixels, a cell's worth from the glyph's cell in its atlas each: with the
+    // cell's width known when compiled, a copy is a few moves, not a call.
+    uchar* const rowBits = FRow.bits();
+    const qsizetype rowLine = FRow.bytesPerLine(), atlasLine = plain.Image.bytesPerLine();
+    const auto copy = [&](std::size_t cellBytes, auto copyCell) {
+        for (int y = 0; y < rowHeight; ++y) {
+            uchar* out = rowBits + y * rowLine;
+            const uchar* plainLine = plain.Image.constBits() + y * atlasLine;
+            const uchar* selectedLine = selected.Image.constBits() + y * atlasLine;
+            for (std::size_t i = 0; i < shown; ++i, out += cellBytes) {
+                const std::size_t c = static_cast<unsigned char>(text[i]);
+                const bool isSelected = int(i) >= from && int(i) < to;
+                copyCell(out, (isSelected ? selectedLine : plainLine) + c * cellBytes);
+            }
         }
+    };
+    const auto fixed = [&](auto cell) {
+        constexpr std::size_t bytes = decltype(cell)::value * sizeof(QRgb);
+        copy(bytes, [](uchar* out, const uchar* in) { std::memcpy(out, in, bytes); });
+    };
+    switch (FCell) {
+    case 7:
+        fixed(std::integral_constant<int, 7>{});
+        break;
+    case 8:
+        fixed(std::integral_constant<int, 8>{});
+        break;
+    case 9:
+        fixed(std::integral_constant<int, 9>{});
+        break;
+    case 10:
+        fixed(std::integral_constant<int, 10>{});
+        break;
+    default: {
+        const std::size_t bytes = std::size_t(FCell) * sizeof(QRgb);
+        copy(bytes, [bytes](uchar* out, const uchar* in) { std::memcpy(out, in, bytes); });
+        break;
+    }
     }
     painter.drawImage(at, FRow, QRect(0, 0, cellsWidth, rowHeight));
 }

@@ -291,8 +291,17 @@ TEST_F(MainWindowTest, EachTickSaysItsNewLinesWithoutStampsWhileTheFocusStaysInT
     ASSERT_NE(notification, nullptr);
     EXPECT_EQ(notification->role(), QAccessible::Notification);
     ASSERT_TRUE(Until([&] { return Window->EditInput()->hasFocus(); }));
-    QTest::keyClicks(Window->EditInput(), "half a comm");
 
+    // With no assistive technology listening, nothing is shown to say it.
+    bool listening = false;
+    announcer->Listening = [&] { return listening; };
+    Server.Send("Nobody hears this.\r\n");
+    ASSERT_TRUE(Until([&] { return Pane().endsWith("Nobody hears this.\n"); }));
+    QTest::qWait(250);
+    EXPECT_FALSE(announcer->isVisible());
+
+    listening = true;
+    QTest::keyClicks(Window->EditInput(), "half a comm");
     Server.Send("You see a lantern.\r\n\r\nExits: north\r\n");
     ASSERT_TRUE(Until([&] { return announcer->isVisible(); }));
     EXPECT_EQ(announcer->accessibleName(), "You see a lantern.\nExits: north");
