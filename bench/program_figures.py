@@ -94,7 +94,9 @@ def main():
     rows.append((f"resident memory after {megabytes:.1f} MB received", f"{resident_after:.1f} MiB"))
     rows.append(("resident memory growth per byte received",
                  f"{(resident_after - resident_before) * 1048576 / len(flood):.2f} bytes"))
-    rows.append(("CPU per MB received and shown (all threads)", f"{cpu_used / megabytes:.3f} s"))
+    rows.append(("CPU per MB received and shown (all threads)",
+                 f"{cpu_used / megabytes:.3f} s (goal at most 0.3 s; 1.10 s before the pane's "
+                 "cost was cut, over 10 MB)"))
     rows.append((f"{len(flood) / 1e6:.1f} MB drained in", f"{took:.0f} s ({len(flood) / took / 1024:.1f} KiB/s)"))
 
     program.stop()
