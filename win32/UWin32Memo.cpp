@@ -1,12 +1,9 @@
 #include "UWin32Memo.h"
 
-#include "UMemoWrap.h"
-
 #include <windowsx.h>
 
 #include <algorithm>
 #include <cstring>
-#include <tuple>
 
 namespace {
 
@@ -133,7 +130,7 @@ void TWin32Memo::Paint(HDC target) {
     TMemoModel::TRow r = FModel.Top();
     for (int k = 0; k < FModel.VisibleRows() + 1 && std::size_t(r.Line) < text.LineCount(); ++k) {
         const std::string line = text.Line(std::size_t(r.Line));
-        const std::vector<int> starts = MemoWrap::RowStarts(line, FLayout.Columns());
+        const std::vector<int> starts = FLayout.RowStarts(std::size_t(r.Line));
         const int start = starts[std::size_t(r.Row)];
         const int end =
             r.Row + 1 < int(starts.size()) ? starts[std::size_t(r.Row) + 1] : int(line.size());
