@@ -14,16 +14,27 @@ void TFixedPitchLayout::SetCellWidth(int pixels) {
 }
 
 std::vector<int> TFixedPitchLayout::RowStarts(std::size_t line) const {
-    return MemoWrap::RowStarts(FText.Line(line), FColumns);
+    return RowStartsOf(FText.Line(line));
+}
+
+std::vector<int> TFixedPitchLayout::RowStartsOf(std::string_view text) const {
+    return MemoWrap::RowStarts(text, FColumns);
 }
 
 int TFixedPitchLayout::Rows(std::size_t line) const {
     return int(RowStarts(line).size());
 }
 
-int TFixedPitchLayout::RowOf(std::size_t line, int column) const {
-    const std::vector<int> starts = RowStarts(line);
+namespace {
+
+int RowIn(const std::vector<int>& starts, int column) {
     return int(std::upper_bound(starts.begin(), starts.end(), column) - starts.begin()) - 1;
+}
+
+} // namespace
+
+int TFixedPitchLayout::RowOf(std::size_t line, int column) const {
+    return RowIn(RowStarts(line), column);
 }
 
 int TFixedPitchLayout::RowStart(std::size_t line, int row) const {
@@ -32,7 +43,8 @@ int TFixedPitchLayout::RowStart(std::size_t line, int row) const {
 }
 
 double TFixedPitchLayout::X(std::size_t line, int column) const {
-    return double(column - RowStart(line, RowOf(line, column))) * FCellWidth;
+    const std::vector<int> starts = RowStarts(line);
+    return double(column - starts[std::size_t(RowIn(starts, column))]) * FCellWidth;
 }
 
 int TFixedPitchLayout::ColumnAt(std::size_t line, int row, double x) const {

@@ -3,6 +3,7 @@
 #include "IMemoLayout.h"
 #include "UMemoText.h"
 
+#include <string_view>
 #include <vector>
 
 // Lines of a fixed-pitch font laid out by counting cells: rows wrap by the memo's wrap rule at
@@ -17,8 +18,9 @@ public:
     int Columns() const { return FColumns; }
     int CellWidth() const { return FCellWidth; }
 
-    // Where each row of the line starts.
+    // Where each row of the line starts; of a line's text at hand, the same.
     std::vector<int> RowStarts(std::size_t line) const;
+    std::vector<int> RowStartsOf(std::string_view text) const;
 
     int Rows(std::size_t line) const override;
     int RowOf(std::size_t line, int column) const override;

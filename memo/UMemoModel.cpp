@@ -85,8 +85,9 @@ TMemoModel::TRow TMemoModel::Advance(TRow from, int rows) const {
 }
 
 void TMemoModel::SetTop(TRow top) {
-    FTop = std::min(top, EndTop());
-    FAtEnd = FTop == EndTop();
+    const TRow end = EndTop();
+    FTop = std::min(top, end);
+    FAtEnd = FTop == end;
 }
 
 void TMemoModel::ScrollRows(int rows) {

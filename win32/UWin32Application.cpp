@@ -21,10 +21,11 @@ std::string ModulePath(HINSTANCE instance) {
 } // namespace
 
 TWin32Application::TWin32Application(HINSTANCE instance)
-    : TApplicationCore(ModulePath(instance), "\\/",
-                       [this](const std::string& text) { ShowErrorBox(text); }),
-      FInstance(instance), FTitle(TitleFrom(ModulePath(instance))) {
+    : TWin32Application(instance, ModulePath(instance)) {}
 
+TWin32Application::TWin32Application(HINSTANCE instance, const std::string& exePath)
+    : TApplicationCore(exePath, "\\/", [this](const std::string& text) { ShowErrorBox(text); }),
+      FInstance(instance), FTitle(TitleFrom(exePath)) {
     WNDCLASSEXA c{};
     c.cbSize = sizeof c;
     c.lpfnWndProc = WindowProc;

@@ -53,6 +53,8 @@ public:
     std::function<bool(MSG&)> PreTranslate;
 
 private:
+    // exePath: the executable's path, read once for the directory and the title.
+    TWin32Application(HINSTANCE instance, const std::string& exePath);
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM w, LPARAM l);
     void ShowErrorBox(const std::string& text);
     void Dispatch(MSG& message);

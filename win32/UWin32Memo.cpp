@@ -128,9 +128,16 @@ void TWin32Memo::Paint(HDC target) {
     const std::uint64_t from = FModel.SelectionStart(), to = FModel.SelectionEnd();
     const TMemoText& text = Lines();
     TMemoModel::TRow r = FModel.Top();
+    // A line's text and rows, taken once for all of its rows in view.
+    std::string line;
+    std::vector<int> starts;
+    int taken = -1;
     for (int k = 0; k < FModel.VisibleRows() + 1 && std::size_t(r.Line) < text.LineCount(); ++k) {
-        const std::string line = text.Line(std::size_t(r.Line));
-        const std::vector<int> starts = FLayout.RowStarts(std::size_t(r.Line));
+        if (r.Line != taken) {
+            line = text.Line(std::size_t(r.Line));
+            starts = FLayout.RowStartsOf(line);
+            taken = r.Line;
+        }
         const int start = starts[std::size_t(r.Row)];
         const int end =
             r.Row + 1 < int(starts.size()) ? starts[std::size_t(r.Row) + 1] : int(line.size());
