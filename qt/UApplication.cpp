@@ -3,10 +3,10 @@
 #include <QFile>
 #include <QMessageBox>
 
-TApplication::TApplication(const QString& exePath)
+TApplication::TApplication(const QString& exePath, double scaleFactor)
     : TApplicationCore(QFile::encodeName(exePath).toStdString(), "/",
                        [this](const std::string& text) { ShowErrorBox(text); }),
-      FTitle(TitleFrom(exePath)) {}
+      FTitle(TitleFrom(exePath)), FScaleFactor(scaleFactor) {}
 
 QString TApplication::TitleFrom(const QString& exePath) {
     return QString::fromStdU32String(TApplicationCore::TitleFrom(

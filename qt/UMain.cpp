@@ -2,6 +2,7 @@
 
 #include "UAnnouncer.h"
 #include "UApplication.h"
+#include "UDesignRule.h"
 #include "UFramePlacement.h"
 #include "UMemoPane.h"
 #include "USecretEntry.h"
@@ -92,22 +93,21 @@ bool TfQuelt::InputMasked() const {
     return FSecret->Masked();
 }
 
-// The design is for 96 dpi with a 13-pixel text height; elsewhere the window font follows the
-// screen, and the controls follow the font when its text height moved away from 13.
+// The window font follows the screen, and the controls follow the font's text (TDesignRule),
+// in the screen's pixels: Qt's own scaling is off (TakeQtScaling).
 void TfQuelt::ApplyDesignFonts() {
-    const double dpiRatio = logicalDpiY() / double(Design::Dpi);
+    TDesignRule rule(qRound(logicalDpiY() * FApplication.ScaleFactor()));
     const QFont windowFont =
         DesignFont({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
                     QStringLiteral("Arial")},
-                   qRound(Design::WindowFontHeight * dpiRatio));
+                   rule.WindowFontHeight());
     setFont(windowFont);
-    const int textHeight = QFontMetrics(windowFont).height();
-    const double scale =
-        textHeight == Design::TextHeight ? 1.0 : textHeight / double(Design::TextHeight);
+    rule.SetTextHeight(QFontMetrics(windowFont).height());
     const QStringList mono{QStringLiteral("Courier New"), QStringLiteral("Liberation Mono")};
-    MemoOutput()->setFont(DesignFont(mono, qRound(Design::MemoFontHeight * scale)));
-    EditInput()->setFont(DesignFont(mono, qRound(Design::InputFontHeight * scale)));
-    Pnl1()->setFixedHeight(qRound(Design::PanelHeight * scale));
+    MemoOutput()->setFont(DesignFont(mono, rule.Scaled(Design::MemoFontHeight)));
+    EditInput()->setFont(DesignFont(mono, rule.Scaled(Design::InputFontHeight)));
+    Pnl1()->setFixedHeight(rule.Scaled(Design::PanelHeight));
+    FInputInset = rule.Scaled(Design::InputInset);
 }
 
 void TfQuelt::FormCreate() {
@@ -122,8 +122,7 @@ void TfQuelt::FormShow() {
 }
 
 void TfQuelt::FormResize() {
-    EditInput()->setGeometry(0, Design::InputInset, Pnl1()->width(),
-                             Pnl1()->height() - Design::InputInset);
+    EditInput()->setGeometry(0, FInputInset, Pnl1()->width(), Pnl1()->height() - FInputInset);
 }
 
 void TfQuelt::Timer1Timer() {

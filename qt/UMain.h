@@ -123,4 +123,5 @@ private:
     TSecretEntry* FSecret = nullptr;
     bool FActivated = false;
     bool FClosed = false;
+    int FInputInset = Design::InputInset;
 };

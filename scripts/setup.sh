@@ -7,6 +7,7 @@ packages=(
   qt6-base-dev libxcb1-dev               # Qt 6 Widgets, and X11 calls of our own
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils xclip icewm # a private desktop for the end-to-end tests and the demo
+  x11-xserver-utils                       # xrdb: the desktop's resolution (Xft.dpi)
   fonts-liberation                        # metric twins of Courier New and Arial
   imagemagick                             # screenshots
   iproute2 util-linux python3 clang-format

@@ -1,6 +1,7 @@
 #include "UMain.h"
 
 #include "UAccessibleNames.h"
+#include "UDesignRule.h"
 
 #include <oleacc.h>
 
@@ -89,24 +90,26 @@ void TfQuelt::CreateControls() {
     SendMessageA(FHandle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
 }
 
-// The design is for 96 dpi with a 13-pixel text height; elsewhere the window font follows the
-// screen, and the controls follow the font when its text height moved away from 13.
+// The window font follows the screen, and the controls follow the font's text (TDesignRule).
 void TfQuelt::ApplyDesignFonts() {
+    // Without the screen's device context there is no resolution to follow: the design's own.
     HDC screen = GetDC(nullptr);
-    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-    FWindowFont = DesignFont("MS Sans Serif", MulDiv(Design::WindowFontHeight, dpi, Design::Dpi),
-                             VARIABLE_PITCH | FF_SWISS);
-    HGDIOBJ old = SelectObject(screen, FWindowFont);
-    SIZE zero{};
-    GetTextExtentPoint32A(screen, "0", 1, &zero);
-    SelectObject(screen, old);
-    ReleaseDC(nullptr, screen);
-    const int text = zero.cy > 0 ? zero.cy : Design::TextHeight;
-    auto scaled = [text](int value) { return MulDiv(value, text, Design::TextHeight); };
-    FMemoFont = DesignFont("Courier New", scaled(Design::MemoFontHeight), FIXED_PITCH | FF_MODERN);
+    TDesignRule rule(screen ? GetDeviceCaps(screen, LOGPIXELSY) : Design::Dpi);
+    FWindowFont = DesignFont("MS Sans Serif", rule.WindowFontHeight(), VARIABLE_PITCH | FF_SWISS);
+    if (screen) {
+        HGDIOBJ old = SelectObject(screen, FWindowFont);
+        SIZE zero{};
+        if (GetTextExtentPoint32A(screen, "0", 1, &zero))
+            rule.SetTextHeight(zero.cy);
+        SelectObject(screen, old);
+        ReleaseDC(nullptr, screen);
+    }
+    FMemoFont =
+        DesignFont("Courier New", rule.Scaled(Design::MemoFontHeight), FIXED_PITCH | FF_MODERN);
     FInputFont =
-        DesignFont("Courier New", scaled(Design::InputFontHeight), FIXED_PITCH | FF_MODERN);
-    FPanelHeight = scaled(Design::PanelHeight);
+        DesignFont("Courier New", rule.Scaled(Design::InputFontHeight), FIXED_PITCH | FF_MODERN);
+    FPanelHeight = rule.Scaled(Design::PanelHeight);
+    FInputInset = rule.Scaled(Design::InputInset);
     SendMessageA(FHandle, WM_SETFONT, WPARAM(FWindowFont), FALSE);
     SendMessageA(FMemoOutput->Handle(), WM_SETFONT, WPARAM(FMemoFont), FALSE);
     SendMessageA(FInput, WM_SETFONT, WPARAM(FInputFont), FALSE);
@@ -139,7 +142,7 @@ void TfQuelt::FormShow() {
 void TfQuelt::FormResize() {
     RECT panel;
     GetClientRect(FPanel, &panel);
-    MoveWindow(FInput, 0, Design::InputInset, panel.right, panel.bottom - Design::InputInset, TRUE);
+    MoveWindow(FInput, 0, FInputInset, panel.right, panel.bottom - FInputInset, TRUE);
 }
 
 void TfQuelt::Timer1Timer() {

@@ -96,6 +96,7 @@ private:
     WNDPROC FInputDefault = nullptr;
     HFONT FWindowFont = nullptr, FMemoFont = nullptr, FInputFont = nullptr;
     int FPanelHeight = Design::PanelHeight;
+    int FInputInset = Design::InputInset;
     NOTIFYICONDATAA FIconData{};
     HICON FAppIcon = nullptr;
     bool FIconShown = false;

@@ -12,6 +12,7 @@ import unittest
 BUILD = os.environ.get("QUELT_BUILD_DIR", os.path.join(os.path.dirname(__file__), "../../build"))
 ARTIFACTS = os.path.join(BUILD, "test-artifacts")
 STAMP = rb"\d\d:\d\d "
+DESIGN = (192, 156, 870, 640)  # the main window's frame: its place and outer size
 
 
 def run(*args, check=True):

@@ -8,24 +8,12 @@ import time
 import unittest
 
 import pyatspi
-from gi.repository import GLib
 
-from desktop import DesktopTest, run, wait_for
-
-
-def find(node, predicate, depth=0):
-    if node is None or depth > 12:
-        return None
-    if predicate(node):
-        return node
-    for i in range(node.childCount):
-        found = find(node.getChildAtIndex(i), predicate, depth + 1)
-        if found:
-            return found
-    return None
+from atspi import AtSpiTest, find
+from desktop import run, wait_for
 
 
-class AccessibilityTest(DesktopTest):
+class AccessibilityTest(AtSpiTest):
     EVENTS = ("object:text-changed:insert", "object:state-changed:showing",
               "object:property-change:accessible-name")
 
@@ -41,23 +29,6 @@ class AccessibilityTest(DesktopTest):
     def heard(self, event):
         self.events.append((event.type, event.source.getRole(), event.source.name,
                             str(event.any_data), event.detail1))
-
-    def pump(self):
-        context = GLib.MainContext.default()
-        while context.iteration(False):
-            pass
-
-    def application(self):
-        self.pump()
-        desktop = pyatspi.Registry.getDesktop(0)
-        for i in range(desktop.childCount):
-            app = desktop.getChildAtIndex(i)
-            if app is not None and app.name == "quelt":
-                return app
-        return None
-
-    def control(self, app, name):
-        return wait_for(lambda: find(app, lambda n: n.name == name), "the control " + name)
 
     def test_names_a_line_heard_while_typing_and_no_password(self):
         program = self.start()

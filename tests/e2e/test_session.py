@@ -7,11 +7,10 @@ import sys
 import time
 import unittest
 
-from desktop import (STAMP, DesktopTest, open_file_menu, outer_geometry, run, screenshot, wait_for,
+from desktop import (DESIGN, STAMP, DesktopTest, open_file_menu, outer_geometry, run, screenshot, wait_for,
                      windows, wm_state)
 
 
-DESIGN = (192, 156, 870, 640)  # the frame's place and outer size
 
 
 def wait_for_design(wid, timeout=10.0):

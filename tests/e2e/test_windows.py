@@ -100,6 +100,19 @@ def taskbar_buttons():
             "_NET_WM_STATE_SKIP_TASKBAR" not in wm_state(w)]
 
 
+def set_resolution(dpi):
+    """The screen's pixels per inch for the next Wine start: where Windows keeps it, and where
+    Wine's own older releases read it."""
+    for key in (r"HKCU\Control Panel\Desktop", r"HKCC\Software\Fonts"):
+        wine("reg", "add", key, "/v", "LogPixels", "/t", "REG_DWORD", "/d", str(dpi), "/f")
+    subprocess.run(["wineserver", "-k"], env=WINE, check=False)
+
+
+def scaled(value, text):
+    """A design value on a screen whose window font's text is text high, rounded as MulDiv."""
+    return (value * text * 2 + 13) // 26
+
+
 def error_box():
     for wid in windows("^Quelt$"):
         if mapped(wid):
@@ -239,6 +252,35 @@ class WindowsProgramTest(DesktopTest):
         run("xdotool", "mousemove", "--sync", str(x), str(y), "click", "1")
         program.main_window()
         self.assert_typing_reaches_the_server("look")
+
+    def test_the_design_rule_at_96_120_and_144_pixels_per_inch(self):
+        try:
+            for dpi in (96, 120, 144):
+                with self.subTest(dpi=dpi):
+                    set_resolution(dpi)
+                    program = self.start_wine()
+                    program.activate()
+                    layout = {line.split()[0]: [int(v) for v in line.split()[1:]]
+                              for line in program.probe("layout").splitlines()}
+                    screenshot(f"windows-{dpi}-dpi.png")
+                    self.assertEqual(layout["dpi"], [dpi])
+                    # The window keeps its place and outer size in the screen's pixels.
+                    self.assertEqual(layout["window"], [192, 156, 870, 640])
+                    # Inside it the controls follow the window font's text, except at 96,
+                    # where the design holds whatever the font (Wine's measures 12, not 13).
+                    text = layout["text"][0] if dpi != 96 else 13
+                    panel_x, panel_y, panel_w, panel_h = layout["panel"]
+                    inset = scaled(2, text)
+                    self.assertEqual(panel_h, scaled(24, text))
+                    self.assertEqual(layout["input"],
+                                     [panel_x, panel_y + inset, panel_w, panel_h - inset])
+                    program.activate()
+                    run("xdotool", "key", "alt+F4")
+                    self.assertEqual(program.wait_exit(), 0)
+                    self.server.stop()
+                    self.server = self.program = None
+        finally:
+            set_resolution(96)
 
 
 if __name__ == "__main__":

@@ -1,7 +1,9 @@
 // Reads the running Windows program's window for the end-to-end tests under Wine, as another
 // program on the same desktop can: the output pane's text and place, which control has the
-// focus, the input line's selection, the error box's text, and the clipboard's text.
-// Usage: quelt_probe text | pane | focus | selection | box | clipboard
+// focus, the input line's selection, the error box's text, the clipboard's text, and the layout
+// the window's design rule gave: the screen's pixels per inch, the text height of the window's
+// font, and the rectangles of the window, its panel and its input line.
+// Usage: quelt_probe text | pane | focus | selection | box | clipboard | layout
 
 #include <windows.h>
 
@@ -15,7 +17,7 @@
 namespace {
 
 struct TControls {
-    HWND Pane = nullptr, Input = nullptr;
+    HWND Pane = nullptr, Input = nullptr, Panel = nullptr;
 };
 
 BOOL CALLBACK Collect(HWND child, LPARAM found) {
@@ -26,6 +28,8 @@ BOOL CALLBACK Collect(HWND child, LPARAM found) {
         controls->Pane = child;
     else if (lstrcmpiA(kind, "Edit") == 0)
         controls->Input = child;
+    else if (lstrcmpiA(kind, "TPanel") == 0)
+        controls->Panel = child;
     return TRUE;
 }
 
@@ -36,6 +40,40 @@ BOOL CALLBACK PrintMessage(HWND child, LPARAM) {
     if (lstrcmpiA(kind, "Static") == 0 && GetWindowTextA(child, text, sizeof text) > 0)
         std::fputs(text, stdout);
     return TRUE;
+}
+
+void PrintRect(const char* name, HWND window) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    std::printf("%s %ld %ld %ld %ld\n", name, long(r.left), long(r.top), long(r.right - r.left),
+                long(r.bottom - r.top));
+}
+
+// What the design rule measures, in a font made here as the program makes its window font: the
+// height of "0" in "MS Sans Serif" of character height 11 at 96 pixels per inch, scaled.
+long TextHeight(int dpi) {
+    HDC screen = GetDC(nullptr);
+    HFONT font = CreateFontA(-MulDiv(11, dpi, 96), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                             ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                             VARIABLE_PITCH | FF_SWISS, "MS Sans Serif");
+    HGDIOBJ old = SelectObject(screen, font);
+    SIZE zero{};
+    GetTextExtentPoint32A(screen, "0", 1, &zero);
+    SelectObject(screen, old);
+    DeleteObject(font);
+    ReleaseDC(nullptr, screen);
+    return zero.cy;
+}
+
+void PrintLayout(HWND main, const TControls& controls) {
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    std::printf("dpi %d\n", dpi);
+    std::printf("text %ld\n", TextHeight(dpi));
+    PrintRect("window", main);
+    PrintRect("panel", controls.Panel);
+    PrintRect("input", controls.Input);
 }
 
 } // namespace
@@ -91,6 +129,10 @@ int main(int argc, char** argv) {
         std::puts(info.hwndFocus == controls.Input  ? "input"
                   : info.hwndFocus == controls.Pane ? "pane"
                                                     : "other");
+        return 0;
+    }
+    if (std::strcmp(argv[1], "layout") == 0) {
+        PrintLayout(main, controls);
         return 0;
     }
     return 2;
