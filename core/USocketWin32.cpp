@@ -1,4 +1,5 @@
 #include "USocket.h"
+#include "USystemText.h"
 
 #include "EQueltError.h"
 
@@ -177,16 +178,7 @@ std::string Describe(int error) {
     default:
         break;
     }
-    char* text = nullptr;
-    const DWORD length = FormatMessageA(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, static_cast<DWORD>(error), 0, reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string described = length ? std::string(text, length) : "Socket error.";
-    LocalFree(text);
-    while (!described.empty() && (described.back() == '\n' || described.back() == '\r' ||
-                                  described.back() == ' ' || described.back() == '.'))
-        described.pop_back();
-    return described + ".";
+    return DescribeSystemError(static_cast<unsigned long>(error));
 }
 
 } // namespace Socket

@@ -15,9 +15,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     // Connected before the window is made; the window's start-up takes the outcome.
     client->ConnectEarly(TServerSession::ConnectTimeout);
     TSystemTimeSource time;
-    TfQuelt fQuelt(application, time, std::move(client));
-    if (fQuelt.Closed())
+    // A window the system would not make is reported in the error box, and the program ends.
+    const std::unique_ptr<TfQuelt> fQuelt = TfQuelt::Create(application, time, std::move(client));
+    if (!fQuelt)
+        return 1;
+    if (fQuelt->Closed())
         return 0;
-    fQuelt.Show(showCommand);
+    fQuelt->Show(showCommand);
     return application.Run();
 }

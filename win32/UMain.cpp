@@ -1,5 +1,6 @@
 #include "UMain.h"
 
+#include "EWin32Error.h"
 #include "UAccessibleNames.h"
 #include "UDesignRule.h"
 
@@ -16,7 +17,8 @@ constexpr const char* PanelClassName = "TPanel";
 // Posted to the main window once it is shown, for FormShow.
 constexpr UINT WM_APP_SHOWN = WM_APP + 2;
 
-// pitch: where the face is missing, the font mapper then takes one of the same kind.
+// pitch: where the face is missing, the font mapper then takes one of the same kind. A font
+// the system cannot make (out of GDI objects) is null, and its control keeps the system font.
 HFONT DesignFont(const char* face, int height, BYTE pitch) {
     return CreateFontA(-height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET,
                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, pitch, face);
@@ -44,21 +46,54 @@ TfQuelt::TfQuelt(TWin32Application& application, ITimeSource& time,
                  std::unique_ptr<TTCPClient> client)
     : FApplication(application), FTCPClient(std::move(client)),
       FSession(*this, FLoop, *FTCPClient, time, application.ExecutableDirectory()) {
+    // Classes that could not be registered show in the windows' creation, which fails.
     RegisterClasses(FApplication.Instance(), WindowProc, PanelProc);
+    SetLastError(ERROR_SUCCESS);
     HMENU file = CreatePopupMenu();
-    AppendMenuA(file, MF_STRING, Quit1, "&Quit");
     HMENU mainMenu1 = CreateMenu();
-    AppendMenuA(mainMenu1, MF_POPUP, reinterpret_cast<UINT_PTR>(file), "&File");
+    if (!file || !mainMenu1 || !AppendMenuA(file, MF_STRING, Quit1, "&Quit") ||
+        !AppendMenuA(mainMenu1, MF_POPUP, reinterpret_cast<UINT_PTR>(file), "&File")) {
+        const EWin32Error error = EWin32Error::Last();
+        DestroyMenu(mainMenu1);
+        DestroyMenu(file);
+        throw error;
+    }
     // Created at its designed place and outer size (a Win32 window's size is its frame's), owned
     // by the application window, which carries the taskbar button instead.
+    SetLastError(ERROR_SUCCESS);
     FHandle = CreateWindowExA(0, ClassName, Design::Title, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
                               Design::Left, Design::Top, Design::OuterWidth, Design::OuterHeight,
                               FApplication.Handle(), mainMenu1, FApplication.Instance(), this);
+    if (!FHandle) {
+        const EWin32Error error = EWin32Error::Last();
+        DestroyMenu(mainMenu1); // a menu a window took is destroyed with it, this one was not
+        throw error;
+    }
+    try {
+        CreateControls();
+        SetLastError(ERROR_SUCCESS);
+        if (!SetTimer(FHandle, Timer1, Design::TickMs, nullptr))
+            throw EWin32Error::Last();
+    } catch (...) {
+        // The half-made window must not call into this object while it goes.
+        SetWindowLongPtrA(FHandle, GWLP_USERDATA, 0);
+        DestroyWindow(FHandle);
+        DeleteFonts();
+        throw;
+    }
     FApplication.SetMainWindow(FHandle);
-    CreateControls();
     FApplication.PreTranslate = [this](MSG& message) { return TabBetweenStops(message); };
-    SetTimer(FHandle, Timer1, Design::TickMs, nullptr);
     FApplication.Guard([this] { FormCreate(); });
+}
+
+std::unique_ptr<TfQuelt> TfQuelt::Create(TWin32Application& application, ITimeSource& time,
+                                         std::unique_ptr<TTCPClient> client) {
+    std::unique_ptr<TfQuelt> made;
+    application.Guard([&] {
+        application.CreateHandle();
+        made = std::make_unique<TfQuelt>(application, time, std::move(client));
+    });
+    return made;
 }
 
 TfQuelt::~TfQuelt() {
@@ -66,22 +101,38 @@ TfQuelt::~TfQuelt() {
     FApplication.OnMinimize = nullptr;
     if (IsWindow(FHandle))
         DestroyWindow(FHandle);
+    DeleteFonts();
+}
+
+void TfQuelt::DeleteFonts() {
     for (HFONT font : {FWindowFont, FMemoFont, FInputFont})
-        DeleteObject(font);
+        if (font)
+            DeleteObject(font);
+    FWindowFont = FMemoFont = FInputFont = nullptr;
 }
 
 void TfQuelt::CreateControls() {
     const HINSTANCE instance = FApplication.Instance();
     FMemoOutput = std::make_unique<TWin32Memo>(FHandle, instance);
+    SetLastError(ERROR_SUCCESS);
     FPanel = CreateWindowExA(WS_EX_CONTROLPARENT, PanelClassName, "", WS_CHILD | WS_VISIBLE, 0, 0,
                              0, 0, FHandle, nullptr, instance, this);
+    if (!FPanel)
+        throw EWin32Error::Last();
+    SetLastError(ERROR_SUCCESS);
     FInput = CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "",
                              WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 0, 0, 0, 0,
                              FPanel, nullptr, instance, nullptr);
+    if (!FInput)
+        throw EWin32Error::Last();
     SendMessageA(FInput, EM_SETLIMITTEXT, 0, 0);
     SetWindowLongPtrA(FInput, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    SetLastError(ERROR_SUCCESS);
     FInputDefault = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrA(FInput, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(InputProc)));
+    if (!FInputDefault) // the line would not take Enter to the session
+        throw EWin32Error::Last();
+    // Where the system has no service for them (Wine stubs it), the controls go unnamed.
     DescribeForAssistiveTechnology(FMemoOutput->Handle(), L"Game output", ROLE_SYSTEM_TEXT);
     NameForAssistiveTechnology(FInput, L"Command");
     ApplyDesignFonts();

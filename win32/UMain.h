@@ -27,8 +27,13 @@ public:
 
     // Builds the window from its design, hidden, and runs FormCreate, which takes the outcome of
     // the client's connect. When it failed the window is closed again before it was ever shown
-    // (see Closed()).
+    // (see Closed()). Throws EWin32Error when the system will not make the window or its
+    // controls.
     TfQuelt(TWin32Application& application, ITimeSource& time, std::unique_ptr<TTCPClient> client);
+    // The program's start: the application window, then the main window, through the
+    // application's top-level handler; null when either failed, the error box shown.
+    static std::unique_ptr<TfQuelt> Create(TWin32Application& application, ITimeSource& time,
+                                           std::unique_ptr<TTCPClient> client);
     ~TfQuelt() override;
     TfQuelt(const TfQuelt&) = delete;
     TfQuelt& operator=(const TfQuelt&) = delete;
@@ -80,6 +85,7 @@ private:
     LRESULT Handle(UINT message, WPARAM w, LPARAM l);
     void CreateControls();
     void ApplyDesignFonts();
+    void DeleteFonts();
     bool CopyPaneSelection();
     void FormClose();
     // Tab and Shift+Tab between the two tab stops.

@@ -1,5 +1,7 @@
 #include "UWin32Application.h"
 
+#include "EWin32Error.h"
+
 namespace {
 
 constexpr const char* ClassName = "TApplication";
@@ -9,6 +11,7 @@ constexpr UINT WM_APP_MINIMIZED = WM_APP + 1;
 std::string ModulePath(HINSTANCE instance) {
     std::string path(MAX_PATH, '\0');
     for (;;) {
+        // It fails only for a module that is not loaded, and the running exe always is.
         const DWORD length = GetModuleFileNameA(instance, path.data(), DWORD(path.size()));
         if (length < path.size()) {
             path.resize(length);
@@ -25,24 +28,31 @@ TWin32Application::TWin32Application(HINSTANCE instance)
 
 TWin32Application::TWin32Application(HINSTANCE instance, const std::string& exePath)
     : TApplicationCore(exePath, "\\/", [this](const std::string& text) { ShowErrorBox(text); }),
-      FInstance(instance), FTitle(TitleFrom(exePath)) {
+      FInstance(instance), FTitle(TitleFrom(exePath)) {}
+
+void TWin32Application::CreateHandle() {
     WNDCLASSEXA c{};
     c.cbSize = sizeof c;
     c.lpfnWndProc = WindowProc;
-    c.hInstance = instance;
-    c.hIcon = LoadIconA(instance, "MAINICON");
+    c.hInstance = FInstance;
+    c.hIcon = LoadIconA(FInstance, "MAINICON");
     c.lpszClassName = ClassName;
+    // A class that could not be registered shows in the window's creation, which fails.
     RegisterClassExA(&c);
     // No size, in the middle of the screen, as the taskbar button's window and nothing else.
+    SetLastError(ERROR_SUCCESS);
     FHandle = CreateWindowExA(0, ClassName, FTitle.c_str(),
                               WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
                               GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2,
-                              0, 0, nullptr, nullptr, instance, nullptr);
+                              0, 0, nullptr, nullptr, FInstance, nullptr);
+    if (!FHandle)
+        throw EWin32Error::Last();
     SetWindowLongPtrA(FHandle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }
 
 TWin32Application::~TWin32Application() {
-    DestroyWindow(FHandle);
+    if (FHandle)
+        DestroyWindow(FHandle);
 }
 
 std::string TWin32Application::TitleFrom(const std::string& exePath) {
@@ -73,7 +83,9 @@ void TWin32Application::Minimize() {
     FLastFocus = GetFocus();
     ShowWindow(FMain, SW_HIDE);
     ShowWindow(FHandle, SW_MINIMIZE);
-    PostMessageA(FHandle, WM_APP_MINIMIZED, 0, 0);
+    // A queue too full to take the message must not leave the window hidden with no icon.
+    if (!PostMessageA(FHandle, WM_APP_MINIMIZED, 0, 0) && OnMinimize)
+        OnMinimize();
 }
 
 void TWin32Application::Restore() {
@@ -95,6 +107,7 @@ void TWin32Application::BringToForeground() {
 void TWin32Application::ShowErrorBox(const std::string& text) {
     // Owned by the main window while it is shown, so the box is modal to it.
     HWND owner = FMain && IsWindowVisible(FMain) ? FMain : nullptr;
+    // A box the system cannot show (out of memory) leaves nothing else to tell the user with.
     MessageBoxA(owner, text.c_str(), FTitle.c_str(), MB_OK | MB_ICONERROR);
 }
 
@@ -150,6 +163,7 @@ LRESULT CALLBACK TWin32Application::WindowProc(HWND window, UINT message, WPARAM
             }
             break;
         case WM_CLOSE:
+            // A close lost to a full queue is one the user can ask for again.
             if (self->FMain)
                 PostMessageA(self->FMain, WM_CLOSE, 0, 0);
             return 0;

@@ -17,6 +17,8 @@ class TWin32Application : public TApplicationCore {
 public:
     explicit TWin32Application(HINSTANCE instance);
     ~TWin32Application();
+    // Makes the application window. Throws EWin32Error when the system refuses it.
+    void CreateHandle();
     TWin32Application(const TWin32Application&) = delete;
     TWin32Application& operator=(const TWin32Application&) = delete;
 

@@ -1,5 +1,7 @@
 #include "UWin32Memo.h"
 
+#include "EWin32Error.h"
+
 #include <windowsx.h>
 
 #include <algorithm>
@@ -25,8 +27,11 @@ TWin32Memo::TWin32Memo(HWND parent, HINSTANCE instance) {
     c.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_IBEAM));
     c.lpszClassName = ClassName;
     RegisterClassExA(&c); // fails harmlessly for a second memo
+    SetLastError(ERROR_SUCCESS);
     FHandle = CreateWindowExA(WS_EX_CLIENTEDGE, ClassName, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP,
                               0, 0, 0, 0, parent, nullptr, instance, this);
+    if (!FHandle)
+        throw EWin32Error::Last();
 }
 
 TWin32Memo::~TWin32Memo() {
@@ -38,12 +43,17 @@ TWin32Memo::~TWin32Memo() {
 
 void TWin32Memo::SetFont(HFONT font) {
     FFont = font;
+    // Without a device context or metrics the cells keep their size until the next font.
     HDC dc = GetDC(FHandle);
+    if (!dc)
+        return;
     HGDIOBJ old = SelectObject(dc, font);
     TEXTMETRICA metrics{};
-    GetTextMetricsA(dc, &metrics);
+    const bool measured = GetTextMetricsA(dc, &metrics) && metrics.tmAveCharWidth > 0;
     SelectObject(dc, old);
     ReleaseDC(FHandle, dc);
+    if (!measured)
+        return;
     FLayout.SetCellWidth(metrics.tmAveCharWidth);
     FRowHeight = std::max<int>(1, metrics.tmHeight);
     Resized();
@@ -102,13 +112,20 @@ std::string TWin32Memo::SelectedText() const {
 
 void TWin32Memo::Copy() const {
     const std::string text = SelectedText();
+    // A clipboard another program holds keeps what it has, as after an edit control's copy.
     if (text.empty() || !OpenClipboard(FHandle))
         return;
     EmptyClipboard();
+    // Short of memory the clipboard is left empty, as an edit control's copy leaves it.
     if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1)) {
-        std::memcpy(GlobalLock(memory), text.c_str(), text.size() + 1);
-        GlobalUnlock(memory);
-        SetClipboardData(CF_TEXT, memory);
+        void* to = GlobalLock(memory);
+        if (to) {
+            std::memcpy(to, text.c_str(), text.size() + 1);
+            GlobalUnlock(memory);
+        }
+        // The clipboard owns the memory only once it took it.
+        if (!to || !SetClipboardData(CF_TEXT, memory))
+            GlobalFree(memory);
     }
     CloseClipboard();
 }
@@ -116,10 +133,13 @@ void TWin32Memo::Copy() const {
 void TWin32Memo::Paint(HDC target) {
     RECT client;
     GetClientRect(FHandle, &client);
-    // Drawn off screen and copied in one go, so a repaint never flickers.
-    HDC dc = CreateCompatibleDC(target);
-    HBITMAP bitmap = CreateCompatibleBitmap(target, client.right, client.bottom);
-    HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+    // Drawn off screen and copied in one go, so a repaint never flickers; short of GDI
+    // memory, drawn straight on the screen instead.
+    HDC memory = CreateCompatibleDC(target);
+    HBITMAP bitmap = memory ? CreateCompatibleBitmap(target, client.right, client.bottom) : nullptr;
+    const bool buffered = bitmap != nullptr;
+    HDC dc = buffered ? memory : target;
+    HGDIOBJ oldBitmap = buffered ? SelectObject(dc, bitmap) : nullptr;
     HGDIOBJ oldFont = SelectObject(dc, FFont ? FFont : GetStockObject(ANSI_FIXED_FONT));
     FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
     SetBkMode(dc, TRANSPARENT);
@@ -161,11 +181,14 @@ void TWin32Memo::Paint(HDC target) {
         else
             r = {r.Line + 1, 0};
     }
-    BitBlt(target, 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
     SelectObject(dc, oldFont);
-    SelectObject(dc, oldBitmap);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
+    if (buffered) {
+        BitBlt(target, 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
+        SelectObject(dc, oldBitmap);
+        DeleteObject(bitmap);
+    }
+    if (memory)
+        DeleteDC(memory);
 }
 
 bool TWin32Memo::Key(UINT key) {
@@ -209,6 +232,8 @@ void TWin32Memo::Wheel(int delta) {
 
 void TWin32Memo::ContextMenu(POINT screen) {
     HMENU menu = CreatePopupMenu();
+    if (!menu) // the keys still copy and select
+        return;
     AppendMenuA(menu, MF_STRING | (HasSelection() ? 0 : MF_GRAYED), CopyCommand, "&Copy");
     AppendMenuA(menu, MF_STRING, SelectAllCommand, "Select &All");
     const UINT chosen = UINT(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, screen.x,

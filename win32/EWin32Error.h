@@ -1,0 +1,20 @@
+#pragma once
+
+#include "EQueltError.h"
+
+#include <windows.h>
+
+// A system call of the Windows program failed: the error box shows the system's error number
+// and its own description, as it does for a socket's.
+class EWin32Error : public EQueltError {
+public:
+    explicit EWin32Error(DWORD code);
+    // The calling thread's last error, as the failed call left it; clear it (SetLastError(0))
+    // before the call, so that an error an earlier call left is not taken for its own.
+    static EWin32Error Last() { return EWin32Error(GetLastError()); }
+
+    DWORD Code() const { return FCode; }
+
+private:
+    DWORD FCode;
+};
