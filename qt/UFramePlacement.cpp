@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QTimer>
 #include <QWidget>
 
@@ -46,35 +47,40 @@ TFramePlacement::TFramePlacement(QWidget& window, QRect design)
     FWindow.installEventFilter(this);
     QCoreApplication::instance()->installNativeEventFilter(this);
     FClock.start();
-    FLook.setInterval(LookMs);
-    connect(&FLook, &QTimer::timeout, this, [this] {
-        if ((++FLooks * LookMs >= LookForMs && !FRule.Framed()) || FRule.Settled() || FRule.Done())
-            FLook.stop();
-        Check();
-    });
+    FAnswerWait.setSingleShot(true);
+    // A little past the rule's wait, so that the same frame seen then counts as no answer.
+    FAnswerWait.setInterval(int(TFrameRule::AnswerWaitMs) + 50);
+    connect(&FAnswerWait, &QTimer::timeout, this, [this] { Check(); });
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        Stop();
 }
 
 TFramePlacement::~TFramePlacement() {
+    Stop();
+}
+
+void TFramePlacement::Stop() {
+    if (FStopped)
+        return;
+    FStopped = true;
+    FAnswerWait.stop();
+    FWindow.removeEventFilter(this);
     QCoreApplication::instance()->removeNativeEventFilter(this);
 }
 
 void TFramePlacement::Check() {
     FCheckPending = false;
-    if (!FLook.isActive() && !FRule.Settled() && !FRule.Done() && FLooks == 0 &&
-        FWindow.isVisible())
-        FLook.start();
-    if (FRule.Done() || !FWindow.isVisible() ||
+    if (FStopped || !FWindow.isVisible() ||
         (FWindow.windowState() &
          (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)))
         return;
     if (FRule.Next(Outer(), FWindow.geometry(), FClock.elapsed()) == TFrameRule::Step::Correct) {
         FWindow.resize(FRule.InnerSize());
         FWindow.move(FRule.Place());
+        FAnswerWait.start();
     }
-    if (FRule.Settled() || FRule.Done())
-        FLook.stop();
     if (FRule.Done())
-        QCoreApplication::instance()->removeNativeEventFilter(this);
+        Stop();
 }
 
 // Qt's own frame geometry can keep margins it cached before the window manager announced the
@@ -88,7 +94,7 @@ QRect TFramePlacement::Outer() const {
 
 // Qt applies a configure or a frame change after the filters saw it: look once it has.
 void TFramePlacement::CheckLater() {
-    if (FCheckPending || FRule.Done())
+    if (FCheckPending || FStopped)
         return;
     FCheckPending = true;
     QTimer::singleShot(0, this, [this] { Check(); });

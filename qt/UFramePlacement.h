@@ -57,10 +57,12 @@ private:
 
 // Keeps a top-level window's frame at its designed place and outer size while the window
 // manager frames it, however long that takes, and never after the user moved or resized it.
-// Driven by the window's move and resize events and the frame-extents changes the window manager
-// announces. Until the frame first stands at its place it also looks every LookMs (the toolkit
-// may learn of a frame without an event to say so): for at most LookForMs while no frame is
-// known (there may be no window manager that frames), else until it stands or the rule gives up.
+// Driven only by what says the frame changed: the window's move, resize and show events and the
+// frame-extents changes the window manager announces. Nothing runs while nothing happens: the
+// one timer is a single wait after a correction, for an answer that may never come (the rule
+// then asks again, a few times at most). Where no window manager frames the window, the place
+// asked for before it was mapped is where the X server puts it. Under Wayland, where a client
+// cannot place its window, it does nothing.
 class TFramePlacement : public QObject, private QAbstractNativeEventFilter {
 public:
     TFramePlacement(QWidget& window, QRect design);
@@ -76,15 +78,13 @@ protected:
 private:
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override;
     void CheckLater();
+    void Stop();
     QRect Outer() const;
-
-    static constexpr int LookMs = 50;
-    static constexpr int LookForMs = 10000;
 
     QWidget& FWindow;
     TFrameRule FRule;
     bool FCheckPending = false;
-    QTimer FLook;
+    bool FStopped = false;
+    QTimer FAnswerWait; // single shot
     QElapsedTimer FClock;
-    int FLooks = 0;
 };
