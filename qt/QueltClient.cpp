@@ -25,6 +25,8 @@ int main(int argc, char** argv) {
     const double scaleFactor = TakeQtScaling();
     QApplication qt(argc, argv);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
+    // The launcher's name: a Wayland desktop matches the window to it, and so its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(QUELT_APP_ID));
     TApplication application(QCoreApplication::applicationFilePath(), scaleFactor);
     TCaretBlink caret;
     TSystemTimeSource time;

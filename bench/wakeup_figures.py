@@ -1,0 +1,92 @@
+#!/usr/bin/env python3
+"""Wake-ups of the built program from 3 s after its start, connected and idle, on three X
+servers: a bare one (no window manager), one under icewm, and Xwayland under a Wayland
+compositor (weston) where one is installed. Prints wake-ups a second from 3 to 13 s after start
+beside the steady state (20 to 30 s). Run through bench/wakeup_figures.sh."""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "../tests/e2e"))
+from desktop import GameServer, Program  # noqa: E402
+from program_figures import wakeups  # noqa: E402
+
+
+def bare_x():
+    """A second X server of its own, with no window manager."""
+    read, write = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24",
+                               "-nolisten", "tcp"], pass_fds=(write,),
+                              stderr=subprocess.DEVNULL)
+    os.close(write)
+    display = os.read(read, 16).decode().strip()
+    os.close(read)
+    return server, ":" + display
+
+
+def weston_xwayland(runtime):
+    """weston, headless, with Xwayland: the X display it offers."""
+    env = dict(os.environ, XDG_RUNTIME_DIR=runtime)
+    server = subprocess.Popen(["weston", "--backend=headless-backend.so", "--xwayland",
+                               "--socket=quelt-bench", "--idle-time=0"], env=env,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    before = set(os.listdir("/tmp/.X11-unix"))
+    deadline = time.monotonic() + 15
+    while time.monotonic() < deadline:
+        new = set(os.listdir("/tmp/.X11-unix")) - before
+        if new:
+            time.sleep(1)  # Xwayland starts on the first client
+            return server, ":" + sorted(new)[0].lstrip("X")
+        time.sleep(0.1)
+    server.kill()
+    return None, None
+
+
+def measure(display):
+    directory = tempfile.mkdtemp(prefix="quelt-wakeups-")
+    os.environ["DISPLAY"] = display
+    server = GameServer(directory)
+    start = time.monotonic()
+    program = Program(directory)
+    server.wait_connected()
+    pid = program.process.pid
+
+    def count_between(a, b):
+        time.sleep(max(0.0, start + a - time.monotonic()))
+        w0 = wakeups(pid)
+        time.sleep(max(0.0, start + b - time.monotonic()))
+        return (wakeups(pid) - w0) / (b - a)
+
+    early = count_between(3, 13)
+    steady = count_between(20, 30)
+    program.stop()
+    server.stop()
+    shutil.rmtree(directory, ignore_errors=True)
+    return early, steady
+
+
+def main():
+    own = os.environ["DISPLAY"]
+    rows = []
+    server, display = bare_x()
+    rows.append(("bare X server (no window manager)",) + measure(display))
+    server.kill()
+    rows.append(("icewm",) + measure(own))
+    if shutil.which("weston") and shutil.which("Xwayland"):
+        runtime = tempfile.mkdtemp(prefix="quelt-weston-")
+        os.chmod(runtime, 0o700)
+        server, display = weston_xwayland(runtime)
+        if display:
+            rows.append(("Xwayland under weston",) + measure(display))
+            server.kill()
+    print(f"{'X server':<36} {'3-13 s after start':>20} {'20-30 s (steady)':>18}   goal")
+    for name, early, steady in rows:
+        print(f"{name:<36} {early:>16.1f} /s {steady:>14.1f} /s   at most 12 /s from 3 s")
+
+
+if __name__ == "__main__":
+    main()
