@@ -4,10 +4,11 @@
 #include <QEvent>
 #include <QStyleHints>
 
-TCaretBlink::TCaretBlink(int restAfterMs, QObject* parent)
-    : QObject(parent), FFlashTime(QGuiApplication::styleHints()->cursorFlashTime()) {
+TCaretBlink::TCaretBlink(int restAfterMs, int unusedRestAfterMs, QObject* parent)
+    : QObject(parent), FRestAfterMs(restAfterMs),
+      FFlashTime(QGuiApplication::styleHints()->cursorFlashTime()) {
     FRest.setSingleShot(true);
-    FRest.setInterval(restAfterMs);
+    FRest.setInterval(unusedRestAfterMs);
     connect(&FRest, &QTimer::timeout, this, [this] { Rest(); });
     QCoreApplication::instance()->installEventFilter(this);
     FRest.start();
@@ -23,8 +24,14 @@ bool TCaretBlink::eventFilter(QObject*, QEvent* event) {
     switch (event->type()) {
     case QEvent::KeyPress:
     case QEvent::MouseButtonPress:
-    case QEvent::FocusIn:
     case QEvent::InputMethod:
+        if (!FUsed) {
+            FUsed = true;
+            FRest.setInterval(FRestAfterMs);
+        }
+        Wake();
+        break;
+    case QEvent::FocusIn:
         Wake();
         break;
     default:
