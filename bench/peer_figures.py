@@ -16,9 +16,9 @@ HARNESS = os.environ.get("PEER_BENCH", os.path.join(HERE, "../../shared/peer-ben
 BUILD = os.environ.get("QUELT_BUILD_DIR", os.path.join(HERE, "../build"))
 ROUNDS = int(os.environ.get("QUELT_PEER_ROUNDS", 3))
 IDLE_SECONDS = os.environ.get("QUELT_IDLE_SECONDS", "30")
-# Idle is measured once both clients' carets have stopped blinking (10 s without input on GTK's
-# desktop defaults and in Quelt), as a player who is reading, not typing, leaves them.
-IDLE_SETTLE = os.environ.get("QUELT_IDLE_SETTLE", "12")
+# Idle is measured from 3 s after connect, the harness's own default: a client left alone from
+# start must have settled by then (Quelt's unused caret rests after 2 s).
+IDLE_SETTLE = os.environ.get("QUELT_IDLE_SETTLE", "3")
 PUSH_LINES = os.environ.get("QUELT_PUSH_LINES", "500")
 
 
