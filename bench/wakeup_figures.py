@@ -5,6 +5,7 @@ compositor (weston) where one is installed. Prints wake-ups a second from 3 to 1
 beside the steady state (20 to 30 s). Run through bench/wakeup_figures.sh."""
 
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -29,18 +30,19 @@ def bare_x():
 
 
 def weston_xwayland(runtime):
-    """weston, headless, with Xwayland: the X display it offers."""
+    """weston, headless, with Xwayland: the X display it offers, as its log names it."""
     env = dict(os.environ, XDG_RUNTIME_DIR=runtime)
-    server = subprocess.Popen(["weston", "--backend=headless-backend.so", "--xwayland",
-                               "--socket=quelt-bench", "--idle-time=0"], env=env,
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    before = set(os.listdir("/tmp/.X11-unix"))
+    env.pop("DISPLAY", None)
+    log = os.path.join(runtime, "weston.log")
+    with open(log, "w") as out:
+        server = subprocess.Popen(["weston", "--backend=headless-backend.so", "--xwayland",
+                                   "--socket=quelt-bench", "--idle-time=0"], env=env,
+                                  stdout=out, stderr=subprocess.STDOUT)
     deadline = time.monotonic() + 15
     while time.monotonic() < deadline:
-        new = set(os.listdir("/tmp/.X11-unix")) - before
-        if new:
-            time.sleep(1)  # Xwayland starts on the first client
-            return server, ":" + sorted(new)[0].lstrip("X")
+        found = re.search(r"xserver listening on display (:\d+)", open(log).read())
+        if found:
+            return server, found.group(1)
         time.sleep(0.1)
     server.kill()
     return None, None

@@ -29,6 +29,6 @@ private:
     QTimer FRest;
     int FRestAfterMs;
     bool FUsed = false; // a key or a click came
-    int FFlashTime; // the desktop's own flash time, restored on waking
+    int FFlashTime;     // the desktop's own flash time, restored on waking
     bool FResting = false;
 };
