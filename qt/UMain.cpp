@@ -13,6 +13,7 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QScopeGuard>
+#include <QShortcut>
 
 namespace {
 
@@ -49,6 +50,7 @@ TfQuelt::TfQuelt(TApplication& application, ITimeSource& time, std::unique_ptr<T
     FUi->setupUi(this);
     setWindowTitle(QString::fromLatin1(Design::Title));
     FPane = std::make_unique<TMemoPane>(*FUi->MemoOutput);
+    FSpeech = std::make_unique<TTickSpeech>(*FPane);
     FAnnouncer = new TAnnouncer(this);
     FSecret = new TSecretEntry(*EditInput());
     ApplyDesignFonts();
@@ -58,6 +60,10 @@ TfQuelt::TfQuelt(TApplication& application, ITimeSource& time, std::unique_ptr<T
     resize(DesignFrame.size());
     new TFramePlacement(*this, DesignFrame); // a child of the window, gone with it
 
+    for (int n = 1; n <= TTickSpeech::RecentKept; ++n) {
+        auto* say = new QShortcut(QKeySequence(Qt::ALT | Qt::Key(Qt::Key_0 + n % 10)), this);
+        connect(say, &QShortcut::activated, this, [this, n] { SayRecentLine(n); });
+    }
     EditInput()->installEventFilter(this);
     Pnl1()->installEventFilter(this);
     connect(Quit1(), &QAction::triggered, this,
@@ -136,18 +142,21 @@ void TfQuelt::Timer1Timer() {
 }
 
 // A screen reader hears each tick's new lines as one notification, while the focus stays in
-// the input line; the stamps, the same on every line, are left out.
+// the input line; the stamps, the same on every line, and telnet's bytes are left out.
 void TfQuelt::AnnounceShown() {
-    const QStringList shown = FPane->TakeShown();
-    if (shown.isEmpty()) {
+    const std::string said = FSpeech->TakeShown();
+    if (said.empty())
         FAnnouncer->Withdraw();
-        return;
-    }
-    QStringList spoken;
-    for (const QString& text : shown)
-        if (!text.trimmed().isEmpty())
-            spoken << text;
-    FAnnouncer->Announce(spoken.join(u'\n'));
+    else
+        FAnnouncer->Announce(QString::fromLatin1(said.data(), qsizetype(said.size())));
+}
+
+// Alt+1 to Alt+9, and Alt+0 for the tenth: the player hears a recent line again without leaving
+// the input line, as screen-reader players know it from other MUD clients.
+void TfQuelt::SayRecentLine(int n) {
+    const std::string line = FSpeech->Recent(n);
+    if (!line.empty())
+        FAnnouncer->Announce(QString::fromLatin1(line.data(), qsizetype(line.size())));
 }
 
 void TfQuelt::Quit1Click() {
@@ -239,5 +248,5 @@ void TfQuelt::FocusInput() {
 }
 
 IOutputPane& TfQuelt::OutputPane() {
-    return *FPane;
+    return *FSpeech;
 }

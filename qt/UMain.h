@@ -7,6 +7,7 @@
 #include "UNotifyIcon.h"
 #include "UServerSession.h"
 #include "UTCPClient.h"
+#include "UTickSpeech.h"
 
 #include <QMainWindow>
 #include <QTimer>
@@ -106,10 +107,12 @@ private:
     void ApplyDesignFonts();
     bool CopyPaneSelection();
     void AnnounceShown();
+    void SayRecentLine(int n);
     void SetUpIcon();
 
     std::unique_ptr<Ui::TfQuelt> FUi;
     std::unique_ptr<TMemoPane> FPane;
+    std::unique_ptr<TTickSpeech> FSpeech; // over FPane: what the session appends to
     TApplication& FApplication;
     std::unique_ptr<TTCPClient> FTCPClient;
     QTimer FTimer1;

@@ -1,5 +1,6 @@
 #include "USecretEntry.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
@@ -30,6 +31,19 @@ void TSecretEntry::SetMasked(bool masked) {
     if (masked == FMasked)
         return;
     FMasked = masked;
+    // A password text to assistive technology, so that a screen reader echoes no key typed;
+    // the line holds bullets either way.
+    FEdit.setEchoMode(masked ? QLineEdit::Password : QLineEdit::Normal);
+    // Readers keep an object's role once they asked for it, and Qt's bridge tells them of no
+    // change of role: the line becomes a new object to them, and gets the focus anew, so that
+    // the reader asks again (and says "password text").
+    if (QAccessibleInterface* line = QAccessible::queryAccessibleInterface(&FEdit)) {
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(line));
+        if (FEdit.hasFocus()) {
+            QAccessibleEvent focus(&FEdit, QAccessible::Focus);
+            QAccessible::updateAccessibility(&focus);
+        }
+    }
     if (masked) {
         FSecret = FEdit.text();
         FEdit.setText(QString(FSecret.size(), Bullet));

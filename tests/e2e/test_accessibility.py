@@ -63,6 +63,11 @@ class AccessibilityTest(AtSpiTest):
         run("xdotool", "key", "ctrl+a", "BackSpace")
         self.server.command(r"text \xff\xfb\x01Password: ")
         wait_for(lambda: "Password" in pane.queryText().getText(0, -1), "the prompt")
+        # A password text to the reader, whose key echo then says nothing of it: a new object,
+        # since readers keep the role of one they know.
+        command = wait_for(lambda: find(app, lambda n: n.name == "Command" and
+                                        n.getRole() == pyatspi.ROLE_PASSWORD_TEXT),
+                           "a password field")
         time.sleep(0.3)
         self.pump()
         before = len(self.events)
@@ -76,6 +81,9 @@ class AccessibilityTest(AtSpiTest):
         self.assertNotIn("hunter", command.queryText().getText(0, -1))
         run("xdotool", "key", "Return")
         wait_for(lambda: self.server.received().endswith(b"hunter2\r\n"), "the password sent")
+        self.server.command(r"text \xff\xfc\x01\r\n")
+        wait_for(lambda: find(app, lambda n: n.name == "Command" and
+                              n.getRole() == pyatspi.ROLE_TEXT), "a plain text again")
         self.pump()
         # Each key is an insertion of its own: what they carried, put together.
         typed = "".join(e[3] for e in self.events[before:] if e[0].startswith("object:text"))

@@ -12,7 +12,8 @@ import unittest
 
 import pyatspi
 
-from desktop import DesktopTest, run, wait_for
+from atspi import AtSpiTest
+from desktop import run, wait_for
 
 # Orca writes its log through Python's buffered file; the player's settings can make it
 # line-buffered, so that a test reads what was said as it is said.
@@ -23,7 +24,7 @@ if orca.debug.debugFile:
 """
 
 
-class OrcaTest(DesktopTest):
+class OrcaTest(AtSpiTest):
     def setUp(self):
         super().setUp()
         self.home = os.path.join(self.dir, "home")
@@ -90,6 +91,57 @@ class OrcaTest(DesktopTest):
         # Not the input line behind the menu ("Command text.").
         self.assertFalse(any(re.search(r"\btext\b", s) for s in opened), opened)
         run("xdotool", "key", "Escape")
+
+    def alt(self, key):
+        run("xdotool", "keydown", "alt")
+        time.sleep(0.3)
+        run("xdotool", "key", key)
+        time.sleep(0.3)
+        run("xdotool", "keyup", "alt")
+
+    def wait_said(self, text, since=0):
+        try:
+            return wait_for(lambda: [s for s in self.said()[since:] if text in s],
+                            f"{text!r} said", timeout=15)[0]
+        except AssertionError:
+            raise AssertionError(f"Orca said: {self.said()[since:]}")
+
+    def test_no_password_key_nor_telnet_byte_is_spoken_and_alt_3_says_the_third_last_line(self):
+        program = self.start()
+        wid = program.main_window()
+        self.start_orca()
+        run("xdotool", "windowactivate", "--sync", str(wid), check=False)
+        app = wait_for(self.application, "the program on the accessibility bus")
+        command = self.control(app, "Command")
+        time.sleep(1.0)
+        for line in ("The gate creaks.", "A bell tolls.", "Rain falls."):
+            self.server.command(rf"text {line}\r\n")
+        self.wait_said("Rain falls.")
+
+        self.server.command(r"text \xff\xfb\x01Password: ")
+        prompt = self.wait_said("Password")
+        self.assertFalse(set(prompt) & set("\xff\xfb\x01"), prompt)  # "ÿû" is not read out
+        wait_for(lambda: b"\xff\xfb\x01Password: " in program.day_file(), "the bytes logged")
+        before = len(self.said())
+        run("xdotool", "type", "--delay", "150", "oofpkkqmk")
+        run("xdotool", "key", "Return")
+        wait_for(lambda: self.server.received().endswith(b"oofpkkqmk\r\n"), "the password sent")
+        time.sleep(1.5)  # what Orca would say of the keys has been said
+        spoken = self.said()[before:]
+        self.assertFalse([s for s in spoken if s.strip() in set("oofpkkqmk")], spoken)
+        self.assertNotIn("oofpkkqmk", " ".join(spoken))
+
+        self.server.command(r"text \xff\xfc\x01\r\nWelcome.\r\n")
+        self.wait_said("Welcome.")
+        command = self.control(app, "Command")  # the line is a new object to readers again
+        run("xdotool", "type", "--delay", "150", "lo")
+        wait_for(lambda: command.queryText().getText(0, -1) == "lo", "the typed text")
+        before = len(self.said())
+        self.alt("3")  # Welcome., Password:, then the third: Rain falls.
+        self.wait_said("Rain falls.", before)
+        self.assertEqual(command.queryText().getText(0, -1), "lo")
+        self.assertTrue(command.getState().contains(pyatspi.STATE_FOCUSED))
+        self.assertNotIn(b"Rain falls.\r\n", self.server.received())
 
 
 if __name__ == "__main__":

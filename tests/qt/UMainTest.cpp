@@ -317,6 +317,33 @@ TEST_F(MainWindowTest, EachTickSaysItsNewLinesWithoutStampsWhileTheFocusStaysInT
     EXPECT_FALSE(announcer->isVisible());
 }
 
+// Alt+1 to Alt+0 say the 1st to 10th most recent server line again, and nothing more.
+TEST_F(MainWindowTest, AltAndADigitSaysARecentLineAndLeavesTheInputAlone) {
+    auto* announcer = Window->findChild<TAnnouncer*>();
+    ASSERT_NE(announcer, nullptr);
+    announcer->Listening = [] { return true; };
+    ASSERT_TRUE(Until([&] { return Window->EditInput()->hasFocus(); }));
+    std::string lines;
+    for (int i = 1; i <= 12; ++i)
+        lines += "line " + std::to_string(i) + "\r\n";
+    Server.Send(lines);
+    ASSERT_TRUE(Until([&] { return Pane().endsWith("line 12\n"); }));
+    ASSERT_TRUE(Until([&] { return !announcer->isVisible(); })); // the tick's own withdrawn
+    Window->Timer1().stop();
+    QTest::keyClicks(Window->EditInput(), "lo");
+    const struct {
+        Qt::Key Key;
+        const char* Said;
+    } keys[] = {{Qt::Key_1, "line 12"}, {Qt::Key_3, "line 10"}, {Qt::Key_0, "line 3"}};
+    for (const auto& k : keys) {
+        QTest::keyClick(Window->EditInput(), k.Key, Qt::AltModifier);
+        EXPECT_TRUE(announcer->isVisible());
+        EXPECT_EQ(announcer->accessibleName(), k.Said);
+    }
+    EXPECT_EQ(Window->EditInput()->text(), "lo");
+    EXPECT_TRUE(Window->EditInput()->hasFocus());
+}
+
 TEST_F(MainWindowTest, ATickLeavesTheFocusAloneWhileAMenuIsOpen) {
     ASSERT_TRUE(Until([&] { return Window->EditInput()->hasFocus(); }));
     Window->Timer1().stop();

@@ -272,22 +272,12 @@ TEST_F(MemoTest, AssistiveTechnologyReadsTheTextLinesCaretAndSelection) {
     EXPECT_EQ(std::pair(start, end), std::pair(4, 7));
 }
 
-// The pane the log appends to: stamp and text as one line in the memo, the texts kept apart
-// for the announcement, and no more of them than a tick can bring when nobody takes them.
-TEST_F(MemoTest, ThePaneShowsStampedLinesAndKeepsTheirTextsUntilTaken) {
+// The pane the log appends to: stamp and text as one line in the memo.
+TEST_F(MemoTest, ThePaneShowsStampedLines) {
     TMemoPane pane(*Memo);
     pane.AppendLine("09:05 ", "north");
     pane.AppendLine("09:05 ", "");
     EXPECT_EQ(Memo->Text(), "09:05 north\n09:05 \n");
-    EXPECT_EQ(pane.TakeShown(), (QStringList{"north", ""}));
-    EXPECT_TRUE(pane.TakeShown().isEmpty());
-
-    for (int i = 0; i < 5 * TMemoPane::MaxShown; ++i)
-        pane.AppendLine("", std::to_string(i));
-    const QStringList shown = pane.TakeShown();
-    ASSERT_EQ(shown.size(), TMemoPane::MaxShown);
-    EXPECT_EQ(shown.back(), QString::number(5 * TMemoPane::MaxShown - 1)) << "the newest kept";
-    EXPECT_EQ(shown.front(), QString::number(4 * TMemoPane::MaxShown));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "UServerSession.h"
+#include "UTickSpeech.h"
 
 #include "EQueltError.h"
 #include "TTestSupport.h"
@@ -19,6 +20,7 @@ using namespace std::chrono_literals;
 class TTestHost : public ISessionWindow, public ISessionLoop {
 public:
     TRecordingPane Pane;
+    IOutputPane* Shown = nullptr; // what the session appends to, when not Pane itself
     bool Visible = true;
     bool Masked = false;
     int Focused = 0;
@@ -27,7 +29,7 @@ public:
     std::function<void()> OnProcessEvents;
     std::function<void()> OnClose;
 
-    IOutputPane& OutputPane() override { return Pane; }
+    IOutputPane& OutputPane() override { return Shown ? *Shown : Pane; }
     bool WindowVisible() override { return Visible; }
     void SetInputMasked(bool masked) override { Masked = masked; }
     void FocusInput() override { ++Focused; }
@@ -241,6 +243,31 @@ TEST_F(ServerSessionTest, APasswordIsSentButNeverLoggedNorShown) {
     EXPECT_EQ(Server.Received(), "Aldric\r\nhunter2\r\nlook\r\n");
     EXPECT_EQ(DayFile(), "09:05 Name: \r\n09:05 Aldric\r\n09:05 \xff\xfb\x01Password: \r\n"
                          "09:05 \r\n09:05 \xff\xfc\x01\r\n09:05 Welcome back.\r\n09:05 look\r\n");
+}
+
+// What a screen reader would hear of each tick, as both windows announce it.
+TEST_F(ServerSessionTest, EachTickSaysItsServerLinesWithoutStampsTelnetBytesOrThePlayersLines) {
+    TTickSpeech speech(Host.Pane);
+    Host.Shown = &speech;
+    Arrive("Name: ");
+    Session.Poll();
+    EXPECT_EQ(speech.TakeShown(), "Name: ");
+    Type("Aldric");
+    Arrive("\xff\xfb\x01Password: ");
+    Session.Poll();
+    EXPECT_EQ(speech.TakeShown(), "Password: ");
+    Type("hunter2");
+    Arrive("\xff\xfc\x01\r\nWelcome back.\r\n\x1b[1mYou are home.\x1b[0m\r\n");
+    Session.Poll();
+    EXPECT_EQ(speech.TakeShown(), "Welcome back.\n[1mYou are home.[0m");
+    Type("look");
+    Session.Poll();
+    EXPECT_EQ(speech.TakeShown(), ""); // the player's own lines are not spoken back
+    // The pane keeps every byte as received.
+    EXPECT_EQ(Host.Pane.Lines[1], "09:05 \xff\xfb\x01Password: ");
+    EXPECT_EQ(speech.Recent(1), "[1mYou are home.[0m");
+    EXPECT_EQ(speech.Recent(3), "Password: ");
+    EXPECT_EQ(speech.Recent(5), "");
 }
 
 TEST_F(ServerSessionTest, APromptSplitAcrossTicksStillMasks) {

@@ -1,0 +1,75 @@
+#include "UTickSpeech.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+constexpr unsigned char IAC = 255, SB = 250, SE = 240, WILL = 251, DONT = 254;
+
+bool SaysNothing(const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\n'; });
+}
+
+bool Control(unsigned char c) {
+    return (c < 32 && c != '\n') || (c >= 127 && c < 160);
+}
+
+} // namespace
+
+std::string TTickSpeech::Spoken(std::string_view received) {
+    std::string spoken;
+    spoken.reserve(received.size());
+    for (std::size_t i = 0; i < received.size(); ++i) {
+        const auto c = static_cast<unsigned char>(received[i]);
+        if (c != IAC) {
+            if (!Control(c))
+                spoken += char(c);
+            continue;
+        }
+        if (i + 1 == received.size())
+            break; // a command cut off at the end
+        const auto command = static_cast<unsigned char>(received[++i]);
+        if (command == IAC)
+            spoken += char(IAC); // the data byte 255 itself
+        else if (command >= WILL && command <= DONT)
+            ++i; // its option
+        else if (command == SB)
+            while (i + 1 < received.size() && !(static_cast<unsigned char>(received[i]) == IAC &&
+                                                static_cast<unsigned char>(received[i + 1]) == SE))
+                ++i;
+        if (command == SB)
+            ++i; // past the SE
+    }
+    return spoken;
+}
+
+void TTickSpeech::AppendLine(std::string_view stamp, std::string_view text) {
+    FPane.AppendLine(stamp, text);
+    std::string spoken = Spoken(text);
+    if (SaysNothing(spoken))
+        return;
+    // Trimmed by half a list at a time, so that speech nobody takes costs little.
+    if (FShown.size() >= 2 * MaxShown)
+        FShown.erase(FShown.begin(), FShown.end() - MaxShown);
+    FShown.push_back(spoken);
+    FRecent.push_front(std::move(spoken));
+    if (FRecent.size() > std::size_t(RecentKept))
+        FRecent.pop_back();
+}
+
+std::string TTickSpeech::TakeShown() {
+    std::vector<std::string> shown = std::exchange(FShown, {});
+    const std::size_t from = shown.size() > MaxShown ? shown.size() - MaxShown : 0;
+    std::string said;
+    for (std::size_t i = from; i < shown.size(); ++i) {
+        if (!said.empty())
+            said += '\n';
+        said += shown[i];
+    }
+    return said;
+}
+
+std::string TTickSpeech::Recent(int n) const {
+    return n >= 1 && std::size_t(n) <= FRecent.size() ? FRecent[std::size_t(n) - 1] : std::string();
+}

@@ -1,0 +1,68 @@
+// What speech leaves out of a received line, and how much of it is kept.
+
+#include "UTickSpeech.h"
+
+#include "TTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(TickSpeechTest, TelnetCommandsAndControlCharactersAreNotSpoken) {
+    const struct {
+        std::string Received, Spoken;
+    } cases[] = {
+        {"You see a lantern.", "You see a lantern."},
+        {"\xff\xfb\x01Password: ", "Password: "}, // IAC WILL ECHO
+        {"\xff\xfc\x01", ""},                     // IAC WONT ECHO
+        {"a\xff\xfd\x18"
+         "b\xff\xfe\x1f"
+         "c",
+         "abc"}, // DO and DONT with options
+        {"\xff\xfa\x18\x01\xff\xf0"
+         "after",
+         "after"},                         // a whole subnegotiation
+        {"\xff\xfa\x18 unterminated", ""}, // cut off: all of it
+        {"\xff\xf9"
+         "GA\xff\xf1!",
+         "GA!"}, // two-byte commands
+        {"100\xff\xff"
+         "%",
+         "100\xff%"},                                   // IAC IAC is the byte 255
+        {"end\xff", "end"},                             // a command cut off at the end
+        {"\x1b[31mred\x1b[0m\tx\r\x07", "[31mred[0mx"}, // control characters
+        {"caf\xe9 \x85\x9f\xa0", "caf\xe9 \xa0"},       // Latin-1 stays, C1 goes
+        {"two\nlines", "two\nlines"},                   // line breaks stay
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TTickSpeech::Spoken(c.Received), c.Spoken) << c.Received;
+}
+
+TEST(TickSpeechTest, ShowsEveryLineAndSpeaksThoseThatSaySomething) {
+    TRecordingPane pane;
+    TTickSpeech speech(pane);
+    for (const char* line : {"north", "", "  ", "\xff\xfc\x01", "south"})
+        speech.AppendLine("10:00 ", line);
+    EXPECT_EQ(pane.Lines.size(), 5u);
+    EXPECT_EQ(speech.TakeShown(), "north\nsouth");
+    EXPECT_EQ(speech.TakeShown(), "");
+    EXPECT_EQ(speech.Recent(1), "south");
+    EXPECT_EQ(speech.Recent(2), "north");
+    EXPECT_EQ(speech.Recent(3), "");
+    EXPECT_EQ(speech.Recent(0), "");
+}
+
+TEST(TickSpeechTest, KeepsATicksWorthForSpeechNobodyTakesAndTheLastTenLines) {
+    TRecordingPane pane;
+    TTickSpeech speech(pane);
+    const int count = int(5 * TTickSpeech::MaxShown);
+    for (int i = 0; i < count; ++i)
+        speech.AppendLine("10:00 ", std::to_string(i));
+    const std::string said = speech.TakeShown();
+    EXPECT_EQ(said.substr(0, said.find('\n')), std::to_string(count - TTickSpeech::MaxShown));
+    EXPECT_EQ(said.substr(said.rfind('\n') + 1), std::to_string(count - 1)) << "the newest kept";
+    EXPECT_EQ(speech.Recent(TTickSpeech::RecentKept), std::to_string(count - 10));
+    EXPECT_EQ(speech.Recent(TTickSpeech::RecentKept + 1), "");
+}
+
+} // namespace
