@@ -2,6 +2,7 @@
 
 #include "EWin32Error.h"
 #include "UAccessibleNames.h"
+#include "UAutomation.h"
 #include "UDesignRule.h"
 
 #include <oleacc.h>
@@ -82,7 +83,9 @@ TfQuelt::TfQuelt(TWin32Application& application, ITimeSource& time,
         throw;
     }
     FApplication.SetMainWindow(FHandle);
-    FApplication.PreTranslate = [this](MSG& message) { return TabBetweenStops(message); };
+    FApplication.PreTranslate = [this](MSG& message) {
+        return TabBetweenStops(message) || SayKey(message);
+    };
     FApplication.Guard([this] { FormCreate(); });
 }
 
@@ -114,6 +117,7 @@ void TfQuelt::DeleteFonts() {
 void TfQuelt::CreateControls() {
     const HINSTANCE instance = FApplication.Instance();
     FMemoOutput = std::make_unique<TWin32Memo>(FHandle, instance);
+    FSpeech = std::make_unique<TTickSpeech>(*FMemoOutput);
     SetLastError(ERROR_SUCCESS);
     FPanel = CreateWindowExA(WS_EX_CONTROLPARENT, PanelClassName, "", WS_CHILD | WS_VISIBLE, 0, 0,
                              0, 0, FHandle, nullptr, instance, this);
@@ -201,7 +205,53 @@ void TfQuelt::Timer1Timer() {
     // from raising again behind it.
     if (FApplication.ErrorBoxOpen())
         return;
+    // However the tick ends: one that fails may have shown lines before.
+    struct TAnnounce {
+        TfQuelt& Window;
+        ~TAnnounce() { Window.AnnounceShown(); }
+    } announce{*this};
     FSession.Poll();
+}
+
+// A screen reader hears each tick's new lines as one notification, while the focus stays in
+// the input line.
+void TfQuelt::AnnounceShown() {
+    const std::string said = FSpeech->TakeShown();
+    if (!said.empty())
+        Speak(said, TAutomation::ItemAdded);
+}
+
+// Alt+1 to Alt+9, and Alt+0 for the tenth: a recent line again, the focus and the input line
+// left as they are.
+void TfQuelt::SayRecentLine(int n) {
+    const std::string line = FSpeech->Recent(n);
+    if (!line.empty())
+        Speak(line, TAutomation::Other);
+}
+
+// A notification of UI Automation, raised for the pane. Nothing is raised while no client
+// listens, nor on a system without the notification (then nothing is said, as before). A
+// recent line asked for again replaces one not yet said; the server's lines queue.
+void TfQuelt::Notify(const std::string& text, TAutomation::Kind kind) {
+    const TAutomation& automation = TAutomation::Get();
+    if (!FMemoOutput->Automation() || !automation.ClientsAreListening())
+        return;
+    const bool recent = kind == TAutomation::Other;
+    automation.RaiseNotification(
+        FMemoOutput->Automation(), kind, recent ? TAutomation::MostRecent : TAutomation::All,
+        TWin32Memo::Wide(text).c_str(), recent ? L"Quelt.RecentLine" : L"Quelt.ServerText");
+}
+
+// Alt and a digit, held back from the menu bar, which would only beep at it; Alt+F still opens
+// the File menu.
+bool TfQuelt::SayKey(const MSG& message) {
+    const bool alt = (message.lParam & (LPARAM(1) << 29)) != 0;
+    if (message.message != WM_SYSKEYDOWN || !alt || message.wParam < '0' || message.wParam > '9' ||
+        GetAncestor(message.hwnd, GA_ROOT) != FHandle)
+        return false;
+    const int digit = int(message.wParam - '0');
+    SayRecentLine(digit == 0 ? 10 : digit);
+    return true;
 }
 
 void TfQuelt::Quit1Click() {

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "ISessionWindow.h"
+#include "UAutomation.h"
 #include "UDesign.h"
 #include "UEventLoop.h"
 #include "UServerSession.h"
 #include "UTCPClient.h"
+#include "UTickSpeech.h"
 #include "UTrayRules.h"
 #include "UWin32Application.h"
 #include "UWin32Memo.h"
@@ -13,6 +15,7 @@
 
 #include <shellapi.h>
 
+#include <functional>
 #include <memory>
 
 // The main window of the Windows program: the output pane, the bottom panel with the input
@@ -44,6 +47,10 @@ public:
     void Show(int showCommand);
 
     HWND Handle() const { return FHandle; }
+    // Says text to assistive technology: a UI Automation notification (Notify) unless set
+    // otherwise, as a test does to hear what would be said.
+    std::function<void(const std::string& text, TAutomation::Kind kind)> Speak =
+        [this](const std::string& text, TAutomation::Kind kind) { Notify(text, kind); };
     TWin32Memo& MemoOutput() const { return *FMemoOutput; }
     HWND Pnl1() const { return FPanel; }
     HWND EditInput() const { return FInput; }
@@ -64,7 +71,7 @@ public:
 
 private:
     // ISessionWindow, and ITray's WindowVisible
-    IOutputPane& OutputPane() override { return *FMemoOutput; }
+    IOutputPane& OutputPane() override { return *FSpeech; }
     bool WindowVisible() override { return IsWindowVisible(FHandle) != FALSE; }
     void SetInputMasked(bool masked) override;
     void FocusInput() override;
@@ -85,6 +92,11 @@ private:
     LRESULT Handle(UINT message, WPARAM w, LPARAM l);
     void CreateControls();
     void ApplyDesignFonts();
+    // What a screen reader says: each tick's new lines, and a recent line on Alt and a digit.
+    void AnnounceShown();
+    void SayRecentLine(int n);
+    bool SayKey(const MSG& message);
+    void Notify(const std::string& text, TAutomation::Kind kind);
     void DeleteFonts();
     bool CopyPaneSelection();
     void FormClose();
@@ -98,6 +110,7 @@ private:
     TEventLoop FLoop{FApplication, FHandle, Timer1};
     TServerSession FSession;
     std::unique_ptr<TWin32Memo> FMemoOutput;
+    std::unique_ptr<TTickSpeech> FSpeech; // over the memo: what the session appends to
     HWND FPanel = nullptr, FInput = nullptr;
     WNDPROC FInputDefault = nullptr;
     HFONT FWindowFont = nullptr, FMemoFont = nullptr, FInputFont = nullptr;

@@ -1,6 +1,7 @@
 #include "UWin32Memo.h"
 
 #include "EWin32Error.h"
+#include "UAutomation.h"
 
 #include <windowsx.h>
 
@@ -32,9 +33,26 @@ TWin32Memo::TWin32Memo(HWND parent, HINSTANCE instance) {
                               0, 0, 0, 0, parent, nullptr, instance, this);
     if (!FHandle)
         throw EWin32Error::Last();
+    if (TAutomation::Get().CanReturnProviders())
+        FAutomation = new TPaneProvider(FHandle, [this] { return Wide(Text(0, Lines().Size())); });
+}
+
+std::wstring TWin32Memo::Wide(std::string_view text) {
+    // As TextOutA shows the bytes: in the system's ANSI code page.
+    const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), nullptr, 0);
+    std::wstring wide(std::size_t(std::max(length, 0)), L'\0');
+    if (length > 0)
+        MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), wide.data(), length);
+    return wide;
 }
 
 TWin32Memo::~TWin32Memo() {
+    if (FAutomation) {
+        if (IsWindow(FHandle))
+            TAutomation::Get().ReturnRawElementProvider(FHandle, 0, 0, nullptr);
+        FAutomation->Disconnect();
+        FAutomation->Release();
+    }
     if (IsWindow(FHandle)) {
         SetWindowLongPtrA(FHandle, GWLP_USERDATA, 0);
         DestroyWindow(FHandle);
@@ -334,6 +352,11 @@ LRESULT TWin32Memo::Handle(UINT message, WPARAM w, LPARAM l) {
     }
     case WM_SETTEXT:
         return FALSE; // text only comes by appending
+    case WM_GETOBJECT:
+        // UI Automation's clients ask for the root; MSAA's get the system's proxy as before.
+        if (FAutomation && LONG(l) == TAutomation::RootObjectId)
+            return TAutomation::Get().ReturnRawElementProvider(FHandle, w, l, FAutomation);
+        return DefWindowProcA(FHandle, message, w, l);
     default:
         return DefWindowProcA(FHandle, message, w, l);
     }

@@ -4,6 +4,7 @@
 #include "UFixedPitchLayout.h"
 #include "UMemoModel.h"
 #include "UOutputPane.h"
+#include "UPaneProvider.h"
 
 #include <windows.h>
 
@@ -57,6 +58,10 @@ public:
     int RowsOf(int line) const { return FLayout.Rows(std::size_t(line)); }
     // The position nearest to a point in the memo's client coordinates.
     std::uint64_t PositionAt(POINT point) const;
+    // Text of the memo's (Latin-1 bytes, as the pane shows them) as the system's wide text.
+    static std::wstring Wide(std::string_view text);
+    // The memo to UI Automation, where the system has it; else null.
+    IRawElementProviderSimple* Automation() const { return FAutomation; }
 
 private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM w, LPARAM l);
@@ -73,6 +78,7 @@ private:
     void Changed();
 
     HWND FHandle = nullptr;
+    TPaneProvider* FAutomation = nullptr; // one reference, released with the window
     HFONT FFont = nullptr;
     int FRowHeight = 16;
     TMemoModel FModel;

@@ -1,0 +1,120 @@
+// What the Windows program would say to a screen reader, heard at the window's speech: each
+// tick's server lines without stamps or telnet bytes, nothing the player types, a recent line
+// on Alt and a digit; and the masked input line is a password field to assistive technology.
+
+#include "UGameServer.h"
+#include "UMain.h"
+#include "UTimeSource.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct TSaid {
+    std::string Text;
+    TAutomation::Kind Kind;
+    bool operator==(const TSaid&) const = default;
+};
+
+class MainSpeechTest : public ::testing::Test {
+protected:
+    TGameServer Server;
+    TWin32Application Application{GetModuleHandleA(nullptr)};
+    TSystemTimeSource Time;
+    std::unique_ptr<TfQuelt> Window;
+    std::vector<TSaid> Said;
+
+    void SetUp() override {
+        auto client = std::make_unique<TTCPClient>();
+        client->Host = "127.0.0.1";
+        client->Port = Server.Port();
+        Window = TfQuelt::Create(Application, Time, std::move(client));
+        ASSERT_NE(Window, nullptr);
+        ASSERT_FALSE(Window->Closed());
+        Window->Speak = [this](const std::string& text, TAutomation::Kind kind) {
+            Said.push_back({text, kind});
+        };
+        Window->Show(SW_SHOWNORMAL);
+        ASSERT_TRUE(Server.WaitForClient(5s));
+    }
+    void TearDown() override {
+        Window.reset();
+        // The shown window's end quits the program's loop: not the next test's.
+        MSG quit;
+        while (PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+        }
+    }
+
+    // Runs the program's messages, ticks included, until done or five seconds passed.
+    bool Until(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            Application.ProcessMessages();
+            std::this_thread::sleep_for(10ms);
+        }
+        return true;
+    }
+    bool Masked() const {
+        return (GetWindowLongA(Window->EditInput(), GWL_STYLE) & ES_PASSWORD) != 0;
+    }
+    void Type(const std::string& keys) {
+        for (const char c : keys)
+            SendMessageA(Window->EditInput(), WM_CHAR, WPARAM(static_cast<unsigned char>(c)), 1);
+    }
+    std::string Input() const {
+        char text[256] = {};
+        GetWindowTextA(Window->EditInput(), text, sizeof text);
+        return text;
+    }
+};
+
+TEST_F(MainSpeechTest, TicksSayServerLinesOnlyAndTheMaskedLineIsAPasswordField) {
+    Server.Send("The gate creaks.\r\n\r\nA bell tolls.\r\n\xff\xfb\x01Password: ");
+    ASSERT_TRUE(Until([&] { return !Said.empty(); }));
+    EXPECT_EQ(Said[0],
+              (TSaid{"The gate creaks.\nA bell tolls.\nPassword: ", TAutomation::ItemAdded}));
+    EXPECT_TRUE(Masked());
+
+    Type("hunter2\r");
+    ASSERT_TRUE(Server.WaitFor([](const std::string& r) { return r == "hunter2\r\n"; }, 5s));
+    Server.Send("\xff\xfc\x01\r\nWelcome.\r\n");
+    ASSERT_TRUE(Until([&] { return Said.size() == 2; }));
+    EXPECT_EQ(Said[1].Text, "Welcome.");
+    EXPECT_FALSE(Masked());
+    Type("look\r");
+    ASSERT_TRUE(Server.WaitFor([](const std::string& r) { return r.ends_with("look\r\n"); }, 5s));
+    const auto later = std::chrono::steady_clock::now() + 400ms;
+    Until([&] { return std::chrono::steady_clock::now() > later; }); // ticks pass
+    // The player's own line is not said.
+    EXPECT_EQ(Said.size(), 2u);
+}
+
+TEST_F(MainSpeechTest, AltAndADigitSaysARecentLineAndLeavesTheInputAlone) {
+    std::string lines;
+    for (int i = 1; i <= 12; ++i)
+        lines += "line " + std::to_string(i) + "\r\n";
+    Server.Send(lines);
+    ASSERT_TRUE(Until([&] { return !Said.empty(); }));
+    Type("lo");
+    const LPARAM alt = LPARAM(1) << 29;
+    for (const auto& [key, said] : {std::pair{'1', "line 12"}, {'3', "line 10"}, {'0', "line 3"}}) {
+        PostMessageA(Window->EditInput(), WM_SYSKEYDOWN, WPARAM(key), alt | 1);
+        ASSERT_TRUE(Until([&] { return Said.back().Text == said; })) << key;
+        EXPECT_EQ(Said.back().Kind, TAutomation::Other);
+    }
+    EXPECT_EQ(Input(), "lo");
+    EXPECT_EQ(GetFocus(), Window->EditInput());
+}
+
+} // namespace
