@@ -101,7 +101,7 @@ private:
     bool TaskbarButtonVisible() override { return FApplicationWindow.Visible(); }
     void HideTaskbarButton() override { FApplicationWindow.Hide(); }
     void HideWindow() override { hide(); }
-    void MinimizeToTaskbar() override { showMinimized(); }
+    void MinimizeToTaskbar() override;
     void RestoreWindow() override;
 
     void ApplyDesignFonts();

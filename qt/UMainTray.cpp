@@ -4,6 +4,7 @@
 
 #include "UApplication.h"
 #include "UMain.h"
+#include "UX11.h"
 
 void TfQuelt::SetUpIcon() {
     FIconData.Window = this;
@@ -49,4 +50,13 @@ void TfQuelt::RestoreWindow() {
         FActivated = true;
         FormActivate();
     }
+}
+
+// Qt maps a window made before it was asked to start minimized as a normal one; the window
+// manager is asked to iconify it once it manages it.
+void TfQuelt::MinimizeToTaskbar() {
+    const bool mapped = isVisible();
+    showMinimized();
+    if (!mapped && X11::Available())
+        X11::Iconify(static_cast<X11::Window>(winId()));
 }

@@ -133,6 +133,17 @@ void SetSkipTaskbar(Window window, bool skip, bool managed) {
     xcb_flush(c);
 }
 
+void Iconify(Window window) {
+    xcb_connection_t* c = Connection();
+    if (!c || !window)
+        return;
+    constexpr std::uint32_t IconicState = 3;
+    SendClientMessage(Root(), window, Atom("WM_CHANGE_STATE"),
+                      XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                      IconicState, 0, 0, 0);
+    xcb_flush(c);
+}
+
 bool FrameExtentsChanged(const void* event, Window window) {
     const auto* generic = static_cast<const xcb_generic_event_t*>(event);
     if ((generic->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)

@@ -28,6 +28,10 @@ bool SkipsTaskbar(Window window);
 // when it maps the window) and, for a managed window, by asking the window manager.
 void SetSkipTaskbar(Window window, bool skip, bool managed);
 
+// Asks the window manager to iconify window once it manages it (ICCCM's WM_CHANGE_STATE),
+// as for a window that Qt mapped normal although it was to start minimized.
+void Iconify(Window window);
+
 // Whether event (an xcb event from Qt's native event filter) tells that the window manager
 // changed the frame extents it reports for window.
 bool FrameExtentsChanged(const void* event, Window window);

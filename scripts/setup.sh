@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils xclip icewm # a private desktop for the end-to-end tests and the demo
   x11-xserver-utils                       # xrdb: the desktop's resolution (Xft.dpi)
+  twm                                     # a desktop without a notification area
   desktop-file-utils appstream            # the install's launcher and app metadata, validated
   fonts-liberation                        # metric twins of Courier New and Arial
   imagemagick                             # screenshots

@@ -174,6 +174,44 @@ class DesktopTest(unittest.TestCase):
         return self.program
 
 
+class OtherDesktop:
+    """A second X server with a window manager of its own (or none), the display for what runs
+    inside the with block."""
+
+    def __init__(self, *window_manager):
+        self.window_manager = window_manager
+
+    def __enter__(self):
+        read, write = os.pipe()
+        self.server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0",
+                                        "1280x1024x24", "-nolisten", "tcp"], pass_fds=(write,),
+                                       stderr=subprocess.DEVNULL)
+        os.close(write)
+        display = os.read(read, 16).decode().strip()
+        os.close(read)
+        self.before = os.environ["DISPLAY"]
+        os.environ["DISPLAY"] = ":" + display
+        self.manager = None
+        if self.window_manager:
+            self.manager = subprocess.Popen(list(self.window_manager), stdout=subprocess.DEVNULL,
+                                            stderr=subprocess.DEVNULL)
+            time.sleep(0.5)  # it takes the root window's redirect before any client maps
+        return self
+
+    def __exit__(self, *exc):
+        for process in (self.manager, self.server):
+            if process:
+                process.kill()
+                process.wait()
+        os.environ["DISPLAY"] = self.before
+
+
+def x_state(wid):
+    """The ICCCM state the window manager gives the window: Normal, Iconic or Withdrawn."""
+    found = re.search(r"window state: (\w+)", run("xprop", "-id", str(wid), "WM_STATE", check=False))
+    return found.group(1) if found else None
+
+
 def icon_window():
     """The notification-area icon's window (its name is the tip), when it is shown."""
     for wid in windows("^Quelt client$"):

@@ -3,8 +3,9 @@
 import time
 import unittest
 
-from desktop import (DesktopTest, center, hover, icon_window, mapped, move_to, open_file_menu,
-                     run, screenshot, tooltip_shown, wait_for, windows, wm_state)
+from desktop import (DesktopTest, OtherDesktop, center, hover, icon_window, mapped, move_to,
+                     open_file_menu, run, screenshot, tooltip_shown, wait_for, windows, wm_state,
+                     x_state)
 
 SKIP = "_NET_WM_STATE_SKIP_TASKBAR"
 
@@ -93,6 +94,19 @@ class TrayTest(DesktopTest):
         wait_for(lambda: icon_window() is None, "the icon to go")
         wait_for(lambda: SKIP in wm_state(wid), "no taskbar button")
         self.assert_typing_reaches_the_server("look")
+
+    def test_without_a_tray_a_minimized_start_is_iconic_and_comes_back(self):
+        with OtherDesktop("twm"):  # a window manager with no notification area
+            program = self.start("-iconic")
+            wid = program.main_window()
+            wait_for(lambda: x_state(wid) == "Iconic", "the window iconic on the X server")
+            self.assertIsNone(icon_window())
+            run("xdotool", "windowmap", "--sync", str(wid))  # as twm's icon manager does
+            wait_for(lambda: x_state(wid) == "Normal", "the window back")
+            # Minimized again, it stays within reach: iconic, not hidden.
+            run("xdotool", "windowminimize", str(wid))
+            wait_for(lambda: x_state(wid) == "Iconic", "an ordinary minimize")
+            program.stop()
 
     def test_ending_the_program_removes_the_icon(self):
         program = self.start()
