@@ -1,5 +1,6 @@
 #include "UNotifyIconViews.h"
 
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -40,12 +41,32 @@ TXEmbedIconView::TXEmbedIconView(X11::Window manager, const TNotifyIconData& dat
     setToolTip(data.Tip);
     setWindowTitle(data.Tip);
     setAccessibleName(data.Tip); // a screen reader finds the icon by its tip
-    // The tray sets the size and place it wants. The window is mapped (out of sight) before
-    // the dock request, because a tray that embeds a window it finds unmapped may keep it
-    // hidden until the window announces itself again.
+    Dock(manager);
+    X11::WatchRootStructure();
+    QCoreApplication::instance()->installNativeEventFilter(this);
+}
+
+TXEmbedIconView::~TXEmbedIconView() {
+    QCoreApplication::instance()->removeNativeEventFilter(this);
+}
+
+// The tray sets the size and place it wants. The window is mapped (out of sight) before the
+// dock request, because a tray that embeds a window it finds unmapped may keep it hidden until
+// the window announces itself again.
+void TXEmbedIconView::Dock(X11::Window manager) {
     setGeometry(-64, -64, 22, 22);
     show();
     X11::RequestDock(manager, static_cast<X11::Window>(winId()));
+}
+
+// A tray that went took the icon's window out with it (back onto the root window); the new one
+// gets it, once Qt has handled the announcement.
+bool TXEmbedIconView::nativeEventFilter(const QByteArray& type, void* message, qintptr*) {
+    if (type == "xcb_generic_event_t")
+        if (const X11::Window manager = X11::TrayManagerAnnounced(message))
+            QMetaObject::invokeMethod(
+                this, [this, manager] { Dock(manager); }, Qt::QueuedConnection);
+    return false;
 }
 
 void TXEmbedIconView::paintEvent(QPaintEvent*) {

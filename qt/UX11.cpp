@@ -91,6 +91,31 @@ Window TrayManager() {
     return owner;
 }
 
+void WatchRootStructure() {
+    xcb_connection_t* c = Connection();
+    if (!c)
+        return;
+    auto* attributes =
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, Root()), nullptr);
+    const std::uint32_t mask =
+        (attributes ? attributes->your_event_mask : 0) | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    std::free(attributes);
+    xcb_change_window_attributes(c, Root(), XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(c);
+}
+
+Window TrayManagerAnnounced(const void* event) {
+    const auto* e = static_cast<const xcb_generic_event_t*>(event);
+    if ((e->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
+        return 0;
+    const auto* m = static_cast<const xcb_client_message_event_t*>(event);
+    static const xcb_atom_t manager = Atom("MANAGER");
+    static const xcb_atom_t tray = Atom("_NET_SYSTEM_TRAY_S" + std::to_string(ScreenNumber()));
+    if (m->type != manager || m->format != 32 || m->data.data32[1] != tray)
+        return 0;
+    return m->data.data32[2];
+}
+
 void RequestDock(Window manager, Window window) {
     xcb_connection_t* c = Connection();
     if (!c || !manager)

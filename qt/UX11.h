@@ -22,6 +22,13 @@ Window TrayManager();
 // when the flag was set already), and asks the tray to dock it.
 void RequestDock(Window manager, Window window);
 
+// Has the X server report to this program the client messages sent to the root window's
+// structure listeners, among them a new tray manager's MANAGER announcement (Qt's own interest
+// in the root window is kept).
+void WatchRootStructure();
+// The new tray manager that event (an xcb event from Qt's native event filter) announces, or 0.
+Window TrayManagerAnnounced(const void* event);
+
 // Whether window's _NET_WM_STATE holds _NET_WM_STATE_SKIP_TASKBAR.
 bool SkipsTaskbar(Window window);
 // Sets or clears the skip-taskbar state: on the property itself (read by the window manager

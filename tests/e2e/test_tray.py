@@ -1,5 +1,9 @@
 """Hiding to the notification area, on a real desktop with a taskbar and a system tray (icewm)."""
 
+import os
+import re
+import signal
+import subprocess
 import time
 import unittest
 
@@ -8,6 +12,37 @@ from desktop import (DesktopTest, OtherDesktop, center, hover, icon_window, mapp
                      x_state)
 
 SKIP = "_NET_WM_STATE_SKIP_TASKBAR"
+
+
+def embedder(wid):
+    """The window the icon's window is a child of: a tray's, or the root window when undocked."""
+    found = re.search(r"Parent window id: (0x[0-9a-f]+)(.*)", run("xwininfo", "-id", str(wid),
+                                                                  "-tree", check=False))
+    if not found or "(the root window)" in found.group(2):
+        return None
+    return int(found.group(1), 16)
+
+
+def desktop_window_manager():
+    """This desktop's icewm: the one with this desktop's runtime folder (displays repeat across
+    the tests' network namespaces)."""
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{pid}/comm") as f:
+                if f.read().strip() != "icewm":
+                    continue
+            with open(f"/proc/{pid}/environ", "rb") as f:
+                environment = f.read().split(b"\0")
+        except OSError:
+            continue
+        if ("XDG_RUNTIME_DIR=" + os.environ["XDG_RUNTIME_DIR"]).encode() in environment:
+            return int(pid)
+    raise AssertionError("this desktop's icewm is not running")
+
+
+def docked_icon():
+    icon = icon_window()
+    return icon if icon and embedder(icon) else None
 
 
 class TrayTest(DesktopTest):
@@ -107,6 +142,24 @@ class TrayTest(DesktopTest):
             run("xdotool", "windowminimize", str(wid))
             wait_for(lambda: x_state(wid) == "Iconic", "an ordinary minimize")
             program.stop()
+
+    def test_a_tray_that_restarts_while_hidden_gets_the_icon_back(self):
+        program = self.start()
+        wid = program.main_window()
+        wait_for(icon_window, "the icon")
+        self.minimize(wid)
+        first = embedder(wait_for(docked_icon, "the icon docked"))
+        # The desktop's icewm, and its tray with it, ends as in a crash, and a new one starts.
+        os.kill(desktop_window_manager(), signal.SIGKILL)
+        wait_for(lambda: docked_icon() is None, "the icon out of the old tray")
+        subprocess.Popen(["icewm"], env=dict(os.environ, HOME=os.environ["XDG_RUNTIME_DIR"]),
+                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_for(lambda: docked_icon() and embedder(docked_icon()) != first,
+                 "the icon docked in the new tray", timeout=15)
+        screenshot("tray-restarted.png")
+        self.click_icon("click", "1")
+        wait_for(lambda: mapped(wid), "the window back")
+        self.assert_typing_reaches_the_server("look")
 
     def test_ending_the_program_removes_the_icon(self):
         program = self.start()
