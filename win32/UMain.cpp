@@ -375,6 +375,10 @@ LRESULT TfQuelt::Handle(UINT message, WPARAM w, LPARAM l) {
             FApplication.Guard([&] { TrayIconNotify(w, l); });
             return 0;
         }
+        if (message == TaskbarCreated()) {
+            IconsLost();
+            return 0;
+        }
         break;
     }
     return DefWindowProcA(FHandle, message, w, l);

@@ -97,6 +97,8 @@ private:
     void SayRecentLine(int n);
     bool SayKey(const MSG& message);
     void Notify(const std::string& text, TAutomation::Kind kind);
+    static UINT TaskbarCreated();
+    void IconsLost();
     void DeleteFonts();
     bool CopyPaneSelection();
     void FormClose();

@@ -73,3 +73,17 @@ void TfQuelt::RestoreWindow() {
     ShowWindow(FHandle, SW_SHOW);
     FApplication.BringToForeground();
 }
+
+// Explorer, started anew (after a crash, or late), tells every top-level window so: the icons it
+// showed before are gone, and the one that was shown is added again.
+UINT TfQuelt::TaskbarCreated() {
+    static const UINT message = RegisterWindowMessageA("TaskbarCreated");
+    return message;
+}
+
+void TfQuelt::IconsLost() {
+    if (!FIconShown)
+        return;
+    FIconShown = false;
+    AddIcon();
+}

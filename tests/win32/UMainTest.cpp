@@ -1,9 +1,10 @@
-// What the Windows program would say to a screen reader, heard at the window's speech: each
-// tick's server lines without stamps or telnet bytes, nothing the player types, a recent line
-// on Alt and a digit; and the masked input line is a password field to assistive technology.
+// The Windows program's main window against the fixture server on a private desktop under
+// Wine: what it would say to a screen reader, heard at the window's speech (each tick's server
+// lines without stamps or telnet bytes, nothing the player types, a recent line on Alt and a
+// digit), the masked input line as a password field, and its icon after Explorer restarts.
 
-#include "UGameServer.h"
 #include "UMain.h"
+#include "UGameServer.h"
 #include "UTimeSource.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +26,7 @@ struct TSaid {
     bool operator==(const TSaid&) const = default;
 };
 
-class MainSpeechTest : public ::testing::Test {
+class MainWindowTest : public ::testing::Test {
 protected:
     TGameServer Server;
     TWin32Application Application{GetModuleHandleA(nullptr)};
@@ -43,8 +44,12 @@ protected:
         Window->Speak = [this](const std::string& text, TAutomation::Kind kind) {
             Said.push_back({text, kind});
         };
-        Window->Show(SW_SHOWNORMAL);
         ASSERT_TRUE(Server.WaitForClient(5s));
+    }
+    // Shown and active, which also adds the icon (the first activation).
+    void ShowWindow() {
+        Window->Show(SW_SHOWNORMAL);
+        SetForegroundWindow(Window->Handle());
     }
     void TearDown() override {
         Window.reset();
@@ -79,7 +84,8 @@ protected:
     }
 };
 
-TEST_F(MainSpeechTest, TicksSayServerLinesOnlyAndTheMaskedLineIsAPasswordField) {
+TEST_F(MainWindowTest, TicksSayServerLinesOnlyAndTheMaskedLineIsAPasswordField) {
+    ShowWindow();
     Server.Send("The gate creaks.\r\n\r\nA bell tolls.\r\n\xff\xfb\x01Password: ");
     ASSERT_TRUE(Until([&] { return !Said.empty(); }));
     EXPECT_EQ(Said[0],
@@ -100,7 +106,8 @@ TEST_F(MainSpeechTest, TicksSayServerLinesOnlyAndTheMaskedLineIsAPasswordField) 
     EXPECT_EQ(Said.size(), 2u);
 }
 
-TEST_F(MainSpeechTest, AltAndADigitSaysARecentLineAndLeavesTheInputAlone) {
+TEST_F(MainWindowTest, AltAndADigitSaysARecentLineAndLeavesTheInputAlone) {
+    ShowWindow();
     std::string lines;
     for (int i = 1; i <= 12; ++i)
         lines += "line " + std::to_string(i) + "\r\n";
@@ -115,6 +122,45 @@ TEST_F(MainSpeechTest, AltAndADigitSaysARecentLineAndLeavesTheInputAlone) {
     }
     EXPECT_EQ(Input(), "lo");
     EXPECT_EQ(GetFocus(), Window->EditInput());
+}
+
+// Explorer started anew has lost every icon; its TaskbarCreated message brings Quelt's back.
+TEST_F(MainWindowTest, TheIconComesBackWhenTheTaskbarIsCreatedAnew) {
+    NOTIFYICONDATAA icon{};
+    icon.cbSize = NOTIFYICONDATAA_V1_SIZE;
+    icon.hWnd = Window->Handle();
+    icon.uID = Design::IconId;
+    auto shown = [&] { return Shell_NotifyIconA(NIM_MODIFY, &icon) != FALSE; };
+    ShowWindow();
+    ASSERT_TRUE(Until(shown)) << "the icon after the first activation";
+    ASSERT_TRUE(Shell_NotifyIconA(NIM_DELETE, &icon)); // as a crashing Explorer loses it
+    ASSERT_FALSE(shown());
+    SendMessageA(Window->Handle(), RegisterWindowMessageA("TaskbarCreated"), 0, 0);
+    EXPECT_TRUE(shown());
+}
+
+// Where the icon cannot be added (no notification area, or as here, one that refuses it), the
+// taskbar button stays and a minimize is an ordinary one, which the button undoes.
+TEST_F(MainWindowTest, AnIconTheSystemRefusesLeavesAnOrdinaryMinimize) {
+    NOTIFYICONDATAA icon{};
+    icon.cbSize = NOTIFYICONDATAA_V1_SIZE;
+    icon.hWnd = Window->Handle();
+    icon.uID = Design::IconId;
+    ASSERT_TRUE(Shell_NotifyIconA(NIM_ADD, &icon)); // taken already: the program's add fails
+    ShowWindow();
+    const auto later = std::chrono::steady_clock::now() + 300ms;
+    Until([&] { return std::chrono::steady_clock::now() > later; }); // the first activation
+    ASSERT_TRUE(IsWindowVisible(Application.Handle())) << "the taskbar button";
+
+    SendMessageA(Window->Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    ASSERT_TRUE(Until([&] { return !IsWindowVisible(Window->Handle()); }));
+    Until([&] { return std::chrono::steady_clock::now() > later + 300ms; });
+    EXPECT_TRUE(IsWindowVisible(Application.Handle()));
+    EXPECT_TRUE(IsIconic(Application.Handle()));
+
+    SendMessageA(Application.Handle(), WM_SYSCOMMAND, SC_RESTORE, 0); // a click on the button
+    EXPECT_TRUE(Until([&] { return IsWindowVisible(Window->Handle()) != FALSE; }));
+    Shell_NotifyIconA(NIM_DELETE, &icon);
 }
 
 } // namespace
