@@ -13,6 +13,16 @@ public:
     // before the call, so that an error an earlier call left is not taken for its own.
     static EWin32Error Last() { return EWin32Error(GetLastError()); }
 
+    // Runs a system call that tells of its failure by a null or zero result, with the last
+    // error cleared before it, and raises the error it left; else returns the result.
+    template <class F> static auto Checked(F call) {
+        SetLastError(ERROR_SUCCESS);
+        auto result = call();
+        if (!result)
+            throw Last();
+        return result;
+    }
+
     DWORD Code() const { return FCode; }
 
 private:

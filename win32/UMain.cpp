@@ -72,9 +72,7 @@ TfQuelt::TfQuelt(TWin32Application& application, ITimeSource& time,
     }
     try {
         CreateControls();
-        SetLastError(ERROR_SUCCESS);
-        if (!SetTimer(FHandle, Timer1, Design::TickMs, nullptr))
-            throw EWin32Error::Last();
+        EWin32Error::Checked([&] { return SetTimer(FHandle, Timer1, Design::TickMs, nullptr); });
     } catch (...) {
         // The half-made window must not call into this object while it goes.
         SetWindowLongPtrA(FHandle, GWLP_USERDATA, 0);
@@ -118,24 +116,21 @@ void TfQuelt::CreateControls() {
     const HINSTANCE instance = FApplication.Instance();
     FMemoOutput = std::make_unique<TWin32Memo>(FHandle, instance);
     FSpeech = std::make_unique<TTickSpeech>(*FMemoOutput);
-    SetLastError(ERROR_SUCCESS);
-    FPanel = CreateWindowExA(WS_EX_CONTROLPARENT, PanelClassName, "", WS_CHILD | WS_VISIBLE, 0, 0,
-                             0, 0, FHandle, nullptr, instance, this);
-    if (!FPanel)
-        throw EWin32Error::Last();
-    SetLastError(ERROR_SUCCESS);
-    FInput = CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "",
-                             WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 0, 0, 0, 0,
-                             FPanel, nullptr, instance, nullptr);
-    if (!FInput)
-        throw EWin32Error::Last();
+    FPanel = EWin32Error::Checked([&] {
+        return CreateWindowExA(WS_EX_CONTROLPARENT, PanelClassName, "", WS_CHILD | WS_VISIBLE, 0, 0,
+                               0, 0, FHandle, nullptr, instance, this);
+    });
+    FInput = EWin32Error::Checked([&] {
+        return CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "",
+                               WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 0, 0, 0, 0,
+                               FPanel, nullptr, instance, nullptr);
+    });
     SendMessageA(FInput, EM_SETLIMITTEXT, 0, 0);
     SetWindowLongPtrA(FInput, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    SetLastError(ERROR_SUCCESS);
-    FInputDefault = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrA(FInput, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(InputProc)));
-    if (!FInputDefault) // the line would not take Enter to the session
-        throw EWin32Error::Last();
+    // Not subclassed, the line would not take Enter to the session.
+    FInputDefault = reinterpret_cast<WNDPROC>(EWin32Error::Checked([&] {
+        return SetWindowLongPtrA(FInput, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(InputProc));
+    }));
     // Where the system has no service for them (Wine stubs it), the controls go unnamed.
     DescribeForAssistiveTechnology(FMemoOutput->Handle(), L"Game output", ROLE_SYSTEM_TEXT);
     NameForAssistiveTechnology(FInput, L"Command");

@@ -40,13 +40,13 @@ void TWin32Application::CreateHandle() {
     // A class that could not be registered shows in the window's creation, which fails.
     RegisterClassExA(&c);
     // No size, in the middle of the screen, as the taskbar button's window and nothing else.
-    SetLastError(ERROR_SUCCESS);
-    FHandle = CreateWindowExA(0, ClassName, FTitle.c_str(),
-                              WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
-                              GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2,
-                              0, 0, nullptr, nullptr, FInstance, nullptr);
-    if (!FHandle)
-        throw EWin32Error::Last();
+    FHandle = EWin32Error::Checked([&] {
+        return CreateWindowExA(0, ClassName, FTitle.c_str(),
+                               WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU |
+                                   WS_MINIMIZEBOX,
+                               GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2,
+                               0, 0, nullptr, nullptr, FInstance, nullptr);
+    });
     SetWindowLongPtrA(FHandle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }
 

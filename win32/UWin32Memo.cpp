@@ -28,11 +28,10 @@ TWin32Memo::TWin32Memo(HWND parent, HINSTANCE instance) {
     c.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_IBEAM));
     c.lpszClassName = ClassName;
     RegisterClassExA(&c); // fails harmlessly for a second memo
-    SetLastError(ERROR_SUCCESS);
-    FHandle = CreateWindowExA(WS_EX_CLIENTEDGE, ClassName, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP,
-                              0, 0, 0, 0, parent, nullptr, instance, this);
-    if (!FHandle)
-        throw EWin32Error::Last();
+    FHandle = EWin32Error::Checked([&] {
+        return CreateWindowExA(WS_EX_CLIENTEDGE, ClassName, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP,
+                               0, 0, 0, 0, parent, nullptr, instance, this);
+    });
     if (TAutomation::Get().CanReturnProviders())
         FAutomation = new TPaneProvider(FHandle, [this] { return Wide(Text(0, Lines().Size())); });
 }
