@@ -34,12 +34,12 @@ std::string TTickSpeech::Spoken(std::string_view received) {
             spoken += char(IAC); // the data byte 255 itself
         else if (command >= WILL && command <= DONT)
             ++i; // its option
-        else if (command == SB)
+        else if (command == SB) {
             while (i + 1 < received.size() && !(static_cast<unsigned char>(received[i]) == IAC &&
                                                 static_cast<unsigned char>(received[i + 1]) == SE))
                 ++i;
-        if (command == SB)
             ++i; // past the SE
+        }
     }
     return spoken;
 }
