@@ -13,20 +13,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "../tests/e2e"))
-from desktop import GameServer, Program  # noqa: E402
+from desktop import GameServer, OtherDesktop, Program  # noqa: E402
 from program_figures import wakeups  # noqa: E402
-
-
-def bare_x():
-    """A second X server of its own, with no window manager."""
-    read, write = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24",
-                               "-nolisten", "tcp"], pass_fds=(write,),
-                              stderr=subprocess.DEVNULL)
-    os.close(write)
-    display = os.read(read, 16).decode().strip()
-    os.close(read)
-    return server, ":" + display
 
 
 def weston_xwayland(runtime):
@@ -48,9 +36,9 @@ def weston_xwayland(runtime):
     return None, None
 
 
-def measure(display):
+def measure():
+    """On the X server DISPLAY names."""
     directory = tempfile.mkdtemp(prefix="quelt-wakeups-")
-    os.environ["DISPLAY"] = display
     server = GameServer(directory)
     start = time.monotonic()
     program = Program(directory)
@@ -72,18 +60,19 @@ def measure(display):
 
 
 def main():
-    own = os.environ["DISPLAY"]
     rows = []
-    server, display = bare_x()
-    rows.append(("bare X server (no window manager)",) + measure(display))
-    server.kill()
-    rows.append(("icewm",) + measure(own))
+    with OtherDesktop():  # no window manager
+        rows.append(("bare X server (no window manager)",) + measure())
+    rows.append(("icewm",) + measure())
     if shutil.which("weston") and shutil.which("Xwayland"):
         runtime = tempfile.mkdtemp(prefix="quelt-weston-")
         os.chmod(runtime, 0o700)
         server, display = weston_xwayland(runtime)
         if display:
-            rows.append(("Xwayland under weston",) + measure(display))
+            own = os.environ["DISPLAY"]
+            os.environ["DISPLAY"] = display
+            rows.append(("Xwayland under weston",) + measure())
+            os.environ["DISPLAY"] = own
             server.kill()
     print(f"{'X server':<36} {'3-13 s after start':>20} {'20-30 s (steady)':>18}   goal")
     for name, early, steady in rows:
