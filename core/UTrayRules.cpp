@@ -16,6 +16,13 @@ void TTrayRules::Minimized() {
         FTray.HideTaskbarButton();
 }
 
+void TTrayRules::IconLost() {
+    if (!FTray.TaskbarButtonVisible())
+        FTray.ShowTaskbarButton();
+    if (!FTray.WindowVisible())
+        FTray.MinimizeToTaskbar();
+}
+
 bool TTrayRules::IconMouse(TIconMouse mouse) {
     if (mouse != TIconMouse::LeftUp && mouse != TIconMouse::LeftDouble)
         return false;

@@ -26,6 +26,7 @@ public:
     // The program's taskbar button.
     virtual bool TaskbarButtonVisible() = 0;
     virtual void HideTaskbarButton() = 0;
+    virtual void ShowTaskbarButton() = 0;
     // The main window.
     virtual bool WindowVisible() = 0;
     virtual void HideWindow() = 0;
@@ -51,6 +52,10 @@ public:
     void Minimized();
     // The mouse over the icon; true when it brought the window back.
     bool IconMouse(TIconMouse mouse);
+    // The icon went without the program taking it away: its notification area ended and none
+    // took it back, or none ever took it. The taskbar button comes back, and a window hidden
+    // into the icon is now an ordinary minimized one, so that it can always come back.
+    void IconLost();
     // The main window is going: its icon goes with it.
     void Destroyed() { FTray.DeleteIcon(); }
 

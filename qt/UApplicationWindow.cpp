@@ -18,6 +18,11 @@ void TApplicationWindow::Hide() {
     Apply();
 }
 
+void TApplicationWindow::Show() {
+    FVisible = true;
+    Apply();
+}
+
 void TApplicationWindow::Restore() {
     if (!FMinimized)
         return;
@@ -62,7 +67,7 @@ bool TApplicationWindow::eventFilter(QObject* watched, QEvent* event) {
                         OnMinimize();
                 },
                 Qt::QueuedConnection);
-        } else if (FMinimized && FMain.isVisible()) {
+        } else if (FMinimized && FMain.isVisible() && !FMain.isMinimized()) {
             // Restored by other means than Restore(), e.g. from the taskbar.
             FMinimized = false;
             FVisible = true;

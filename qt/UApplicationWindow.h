@@ -19,8 +19,9 @@ public:
 
     // True while the program has a taskbar button.
     bool Visible() const { return FVisible; }
-    // Removes the taskbar button.
+    // Removes the taskbar button, and brings it back.
     void Hide();
+    void Show();
     // When the application is minimized: brings the taskbar button back and shows a minimized
     // or hidden main window normally again. Otherwise nothing.
     void Restore();

@@ -200,6 +200,10 @@ bool TfQuelt::event(QEvent* event) {
         FApplication.Guard([&] { TrayIconNotify(notify->Mouse); });
         return true;
     }
+    if (event->type() == TNotifyIconLostEvent::EventType()) {
+        FApplication.Guard([this] { FTray.IconLost(); });
+        return true;
+    }
     if (event->type() == QEvent::WindowActivate && !FActivated && !FClosed) {
         FActivated = true;
         FApplication.Guard([this] { FormActivate(); });

@@ -100,6 +100,7 @@ private:
     void DeleteIcon() override;
     bool TaskbarButtonVisible() override { return FApplicationWindow.Visible(); }
     void HideTaskbarButton() override { FApplicationWindow.Hide(); }
+    void ShowTaskbarButton() override { FApplicationWindow.Show(); }
     void HideWindow() override { hide(); }
     void MinimizeToTaskbar() override;
     void RestoreWindow() override;

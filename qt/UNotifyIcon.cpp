@@ -13,6 +13,11 @@ QEvent::Type TNotifyIconEvent::EventType() {
     return type;
 }
 
+QEvent::Type TNotifyIconLostEvent::EventType() {
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
 TNotifyArea::TNotifyArea() : TNotifyArea(DesktopFactory()) {}
 
 TNotifyArea::TNotifyArea(ViewFactory factory) : FFactory(std::move(factory)) {}
@@ -23,10 +28,16 @@ bool TNotifyArea::Add(const TNotifyIconData& data) {
     if (FIcons.count(data.Window))
         return false;
     QPointer<QWidget> target = data.Window;
-    auto view = FFactory(data, [target](TIconMouse mouse) {
+    TReports reports;
+    reports.Mouse = [target](TIconMouse mouse) {
         if (target)
             QCoreApplication::postEvent(target, new TNotifyIconEvent(mouse));
-    });
+    };
+    reports.Lost = [target] {
+        if (target)
+            QCoreApplication::postEvent(target, new TNotifyIconLostEvent);
+    };
+    auto view = FFactory(data, std::move(reports));
     if (!view)
         return false;
     FIcons.emplace(data.Window, std::move(view));
@@ -38,15 +49,16 @@ bool TNotifyArea::Delete(const TNotifyIconData& data) {
 }
 
 bool TNotifyArea::Shown(const TNotifyIconData& data) const {
-    return FIcons.count(data.Window) > 0;
+    const auto icon = FIcons.find(data.Window);
+    return icon != FIcons.end() && icon->second->Present();
 }
 
 TNotifyArea::ViewFactory TNotifyArea::DesktopFactory() {
-    return [](const TNotifyIconData& data, Deliver deliver) -> std::unique_ptr<INotifyIconView> {
+    return [](const TNotifyIconData& data, TReports reports) -> std::unique_ptr<INotifyIconView> {
         if (const X11::Window manager = X11::TrayManager())
-            return std::make_unique<TXEmbedIconView>(manager, data, std::move(deliver));
+            return std::make_unique<TXEmbedIconView>(manager, data, std::move(reports));
         if (QSystemTrayIcon::isSystemTrayAvailable())
-            return std::make_unique<TStatusNotifierIconView>(data, std::move(deliver));
+            return std::make_unique<TStatusNotifierIconView>(data, std::move(reports.Mouse));
         return nullptr;
     };
 }

@@ -29,10 +29,20 @@ public:
     const TIconMouse Mouse;
 };
 
+// The icon went without the program removing it: the notification area ended and none took
+// the icon back, or none ever took it.
+class TNotifyIconLostEvent : public QEvent {
+public:
+    static QEvent::Type EventType();
+    TNotifyIconLostEvent() : QEvent(EventType()) {}
+};
+
 // One icon as a desktop shows it.
 class INotifyIconView {
 public:
     virtual ~INotifyIconView() = default;
+    // False while no notification area shows the icon, though one may take it later.
+    virtual bool Present() const { return true; }
 };
 
 // The desktop's notification area: one icon per window, added and deleted by explicit calls.
@@ -40,9 +50,14 @@ class TNotifyArea {
 public:
     // Reports the mouse over the icon.
     using Deliver = std::function<void(TIconMouse mouse)>;
+    // What a view reports to the icon's window, as posted events.
+    struct TReports {
+        Deliver Mouse;
+        std::function<void()> Lost;
+    };
     // Makes the view of an icon on this desktop, or null when there is no notification area.
     using ViewFactory =
-        std::function<std::unique_ptr<INotifyIconView>(const TNotifyIconData&, Deliver)>;
+        std::function<std::unique_ptr<INotifyIconView>(const TNotifyIconData&, TReports)>;
 
     // The desktop's own notification area: the XEmbed system tray on X11, else a
     // StatusNotifierItem host through Qt.
@@ -50,10 +65,12 @@ public:
     explicit TNotifyArea(ViewFactory factory);
     ~TNotifyArea();
 
-    // Shows the icon; false when it was shown already or there is no notification area.
+    // Shows the icon; false when it was added already or there is no notification area.
     bool Add(const TNotifyIconData& data);
     // Removes the icon; false when it was not shown.
     bool Delete(const TNotifyIconData& data);
+    // Whether the icon is on the desktop now: added, and a notification area shows it, or was
+    // just asked to.
     bool Shown(const TNotifyIconData& data) const;
 
     // The factory for the desktop the program runs on.

@@ -31,9 +31,9 @@ std::optional<TIconMouse> ButtonMouse(Qt::MouseButton button, int which) {
 } // namespace
 
 TXEmbedIconView::TXEmbedIconView(X11::Window manager, const TNotifyIconData& data,
-                                 TNotifyArea::Deliver deliver)
+                                 TNotifyArea::TReports reports)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint),
-      FIcon(data.Icon), FDeliver(std::move(deliver)) {
+      FIcon(data.Icon), FReports(std::move(reports)) {
     setObjectName(QStringLiteral("NotifyIcon"));
     setAttribute(Qt::WA_AlwaysShowToolTips);
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -41,31 +41,63 @@ TXEmbedIconView::TXEmbedIconView(X11::Window manager, const TNotifyIconData& dat
     setToolTip(data.Tip);
     setWindowTitle(data.Tip);
     setAccessibleName(data.Tip); // a screen reader finds the icon by its tip
-    Dock(manager);
+    // Without a minimum and base size in its size hints, trays give the icon a single column.
+    setMinimumSize(RequestedSize, RequestedSize);
+    setBaseSize(RequestedSize, RequestedSize);
+    setGeometry(-64, -64, RequestedSize, RequestedSize);
+    // Shown for Qt, but taken off the screen again at once: the tray maps the window once it has
+    // embedded it, and some trays give back a window that is mapped when it asks to dock. Qt
+    // must not map it again later, or move it within the tray by its own idea of its place.
+    show();
+    X11::Unmap(static_cast<X11::Window>(winId()));
+    FEmbedWait.setSingleShot(true);
+    FEmbedWait.setInterval(EmbedWaitMs);
+    connect(&FEmbedWait, &QTimer::timeout, this, [this] {
+        if (!FEmbedded)
+            FReports.Lost();
+    });
     X11::WatchRootStructure();
     QCoreApplication::instance()->installNativeEventFilter(this);
+    Dock(manager);
 }
 
 TXEmbedIconView::~TXEmbedIconView() {
     QCoreApplication::instance()->removeNativeEventFilter(this);
 }
 
-// The tray sets the size and place it wants. The window is mapped (out of sight) before the
-// dock request, because a tray that embeds a window it finds unmapped may keep it hidden until
-// the window announces itself again.
 void TXEmbedIconView::Dock(X11::Window manager) {
-    setGeometry(-64, -64, 22, 22);
-    show();
-    X11::RequestDock(manager, static_cast<X11::Window>(winId()));
+    FEmbedded = false;
+    const auto window = static_cast<X11::Window>(winId());
+    X11::Unmap(window);
+    X11::RequestDock(manager, window);
+    FEmbedWait.start();
 }
 
-// A tray that went took the icon's window out with it (back onto the root window); the new one
-// gets it, once Qt has handled the announcement.
+// Into a tray's window: embedded. Onto the root window: the tray ended (the X server hands its
+// windows back, mapped) or gave the icon up; the window leaves the screen, and the icon is lost
+// unless a tray takes it again soon.
+void TXEmbedIconView::Reparented(X11::Window parent) {
+    if (parent != X11::Root()) {
+        FEmbedded = true;
+        FEmbedWait.stop();
+        return;
+    }
+    X11::Unmap(static_cast<X11::Window>(winId()));
+    if (FEmbedded) {
+        FEmbedded = false;
+        FEmbedWait.start();
+    }
+}
+
+// A new tray manager gets the icon once Qt has handled the announcement.
 bool TXEmbedIconView::nativeEventFilter(const QByteArray& type, void* message, qintptr*) {
-    if (type == "xcb_generic_event_t")
-        if (const X11::Window manager = X11::TrayManagerAnnounced(message))
-            QMetaObject::invokeMethod(
-                this, [this, manager] { Dock(manager); }, Qt::QueuedConnection);
+    if (type != "xcb_generic_event_t")
+        return false;
+    if (const auto parent = X11::ReparentedTo(message, static_cast<X11::Window>(winId())))
+        Reparented(*parent);
+    else if (const X11::Window manager = X11::TrayManagerAnnounced(message))
+        QMetaObject::invokeMethod(
+            this, [this, manager] { Dock(manager); }, Qt::QueuedConnection);
     return false;
 }
 
@@ -77,7 +109,7 @@ void TXEmbedIconView::paintEvent(QPaintEvent*) {
 
 void TXEmbedIconView::mousePressEvent(QMouseEvent* event) {
     if (const auto m = ButtonMouse(event->button(), 0))
-        FDeliver(*m);
+        FReports.Mouse(*m);
 }
 
 // A release counts only over the icon: one dragged away is not a click on it.
@@ -85,17 +117,17 @@ void TXEmbedIconView::mouseReleaseEvent(QMouseEvent* event) {
     if (!rect().contains(event->position().toPoint()))
         return;
     if (const auto m = ButtonMouse(event->button(), 1))
-        FDeliver(*m);
+        FReports.Mouse(*m);
 }
 
 void TXEmbedIconView::mouseDoubleClickEvent(QMouseEvent* event) {
     if (const auto m = ButtonMouse(event->button(), 2))
-        FDeliver(*m);
+        FReports.Mouse(*m);
 }
 
 void TXEmbedIconView::mouseMoveEvent(QMouseEvent* event) {
     if (rect().contains(event->position().toPoint()))
-        FDeliver(TIconMouse::Move);
+        FReports.Mouse(TIconMouse::Move);
 }
 
 TStatusNotifierIconView::TStatusNotifierIconView(const TNotifyIconData& data,

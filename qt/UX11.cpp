@@ -91,6 +91,24 @@ Window TrayManager() {
     return owner;
 }
 
+void Unmap(Window window) {
+    xcb_connection_t* c = Connection();
+    if (!c || !window)
+        return;
+    xcb_unmap_window(c, window);
+    xcb_flush(c);
+}
+
+std::optional<Window> ReparentedTo(const void* event, Window window) {
+    const auto* e = static_cast<const xcb_generic_event_t*>(event);
+    if ((e->response_type & 0x7f) != XCB_REPARENT_NOTIFY)
+        return std::nullopt;
+    const auto* r = static_cast<const xcb_reparent_notify_event_t*>(event);
+    if (r->window != window)
+        return std::nullopt;
+    return r->parent;
+}
+
 void WatchRootStructure() {
     xcb_connection_t* c = Connection();
     if (!c)

@@ -22,6 +22,14 @@ Window TrayManager();
 // when the flag was set already), and asks the tray to dock it.
 void RequestDock(Window manager, Window window);
 
+// Takes window off the screen, whatever Qt thinks of it: an icon window that a tray that ended
+// left on the root window.
+void Unmap(Window window);
+// The new parent that event (an xcb event from Qt's native event filter) reports window was
+// moved into, if it is one that does: a tray's window when it embeds it, the root window when
+// the tray ends.
+std::optional<Window> ReparentedTo(const void* event, Window window);
+
 // Has the X server report to this program the client messages sent to the root window's
 // structure listeners, among them a new tray manager's MANAGER announcement (Qt's own interest
 // in the root window is kept).

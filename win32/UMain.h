@@ -81,6 +81,7 @@ private:
     void DeleteIcon() override;
     bool TaskbarButtonVisible() override { return FApplication.Visible(); }
     void HideTaskbarButton() override { FApplication.Hide(); }
+    void ShowTaskbarButton() override { FApplication.Show(); }
     void HideWindow() override { ShowWindow(FHandle, SW_HIDE); }
     // The minimized application window is that already.
     void MinimizeToTaskbar() override {}

@@ -85,5 +85,6 @@ void TfQuelt::IconsLost() {
     if (!FIconShown)
         return;
     FIconShown = false;
-    AddIcon();
+    if (!AddIcon())
+        FTray.IconLost();
 }

@@ -72,8 +72,9 @@ std::string TWin32Application::TitleFrom(const std::string& exePath) {
     return name;
 }
 
+// A minimized application's button stays minimized: a click on it restores the application.
 void TWin32Application::Show() {
-    ShowWindow(FHandle, SW_SHOWNOACTIVATE);
+    ShowWindow(FHandle, FMinimized ? SW_SHOWMINNOACTIVE : SW_SHOWNOACTIVATE);
 }
 
 void TWin32Application::Minimize() {

@@ -25,6 +25,10 @@ public:
         Button = false;
         Calls.push_back("hide button");
     }
+    void ShowTaskbarButton() override {
+        Button = true;
+        Calls.push_back("show button");
+    }
     bool WindowVisible() override { return Window; }
     void HideWindow() override {
         Window = false;
@@ -76,6 +80,31 @@ TEST(TrayRulesTest, WithoutANotificationAreaTheButtonStaysAndAHiddenStartIsIconi
     tray.Window = false; // started minimized, never shown
     rules.Minimized();
     EXPECT_EQ(tray.Calls, std::vector<std::string>{"minimize to taskbar"});
+}
+
+// The notification area ends (or never takes the icon): whatever the icon stood in for comes
+// back, and a later minimize is an ordinary one until an area takes the icon again.
+TEST(TrayRulesTest, ALostIconLeavesTheWindowWithinReach) {
+    TRecordingTray tray;
+    TTrayRules rules(tray);
+    rules.Activated();
+    rules.Minimized();
+    tray.Calls.clear();
+    tray.Present = tray.Icon = false;
+    rules.IconLost();
+    EXPECT_EQ(tray.Calls, (std::vector<std::string>{"show button", "minimize to taskbar"}));
+
+    tray.Window = true; // brought back from the taskbar, and minimized again
+    tray.Calls.clear();
+    rules.Minimized();
+    EXPECT_TRUE(tray.Calls.empty()) << "an ordinary minimize";
+
+    rules.IconLost(); // lost while shown, with the button there: nothing to bring back
+    EXPECT_TRUE(tray.Calls.empty());
+
+    tray.Present = true; // a notification area again
+    rules.Minimized();
+    EXPECT_EQ(tray.Calls, (std::vector<std::string>{"hide window", "hide button"}));
 }
 
 } // namespace

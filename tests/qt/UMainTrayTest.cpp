@@ -20,9 +20,14 @@ namespace {
 using namespace std::chrono_literals;
 
 struct TRecordedIcon : INotifyIconView {
-    TRecordedIcon(int& added, QString tip) : Added(added), Tip(std::move(tip)) { ++Added; }
+    TRecordedIcon(int& added, const bool& present, QString tip)
+        : Added(added), Shown(present), Tip(std::move(tip)) {
+        ++Added;
+    }
     ~TRecordedIcon() override { --Added; }
+    bool Present() const override { return Shown; }
     int& Added;
+    const bool& Shown;
     QString Tip;
 };
 
@@ -35,21 +40,22 @@ protected:
     int Icons = 0; // icons shown now
     int Adds = 0;  // successful adds so far
     QString Tip;
-    TNotifyArea::Deliver Mouse;
+    TNotifyArea::TReports Reports;
     bool TrayPresent = true;
+    bool IconPresent = true; // a tray shows the icon that was added
     std::unique_ptr<TfQuelt> Window;
 
     void Create() {
         Window = std::make_unique<TfQuelt>(
             App, Time, "127.0.0.1", Server.Port(),
             [this](const TNotifyIconData& data,
-                   TNotifyArea::Deliver deliver) -> std::unique_ptr<INotifyIconView> {
+                   TNotifyArea::TReports reports) -> std::unique_ptr<INotifyIconView> {
                 if (!TrayPresent)
                     return nullptr;
-                Mouse = std::move(deliver);
+                Reports = std::move(reports);
                 ++Adds;
                 Tip = data.Tip;
-                return std::make_unique<TRecordedIcon>(Icons, Tip);
+                return std::make_unique<TRecordedIcon>(Icons, IconPresent, Tip);
             });
         ASSERT_FALSE(Window->Closed());
     }
@@ -62,7 +68,7 @@ protected:
 
     // The mouse over the icon, as the tray reports it.
     void Click(TIconMouse mouse) {
-        Mouse(mouse);
+        Reports.Mouse(mouse);
         QApplication::processEvents();
     }
 
@@ -190,6 +196,35 @@ TEST_F(MainTrayTest, WithoutANotificationAreaMinimizingKeepsTheWindowOnTheTaskba
     Window->showNormal();
     QTest::qWait(50);
     EXPECT_FALSE(Window->ApplicationWindow().Minimized());
+}
+
+// The tray ends while the window is hidden in it, and none takes the icon back: the window is
+// minimized on the taskbar instead, and stays there at the next minimize, until a tray shows
+// the icon again.
+TEST_F(MainTrayTest, ALostIconLeavesAnOrdinaryMinimizeWithTheTaskbarButton) {
+    Create();
+    ShowAndActivate();
+    Window->showMinimized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Window->isVisible(); }));
+    IconPresent = false;
+    Reports.Lost();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Window->isVisible(); }));
+    EXPECT_TRUE(Window->isMinimized());
+    EXPECT_TRUE(Window->ApplicationWindow().Visible());
+
+    Window->showNormal();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Window->ApplicationWindow().Minimized(); }));
+    Window->showMinimized();
+    QTest::qWait(50);
+    EXPECT_TRUE(Window->isVisible()) << "not hidden into an icon no tray shows";
+    EXPECT_TRUE(Window->ApplicationWindow().Visible());
+
+    IconPresent = true;
+    Window->showNormal();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Window->ApplicationWindow().Minimized(); }));
+    Window->showMinimized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Window->isVisible(); }));
+    EXPECT_FALSE(Window->ApplicationWindow().Visible());
 }
 
 TEST_F(MainTrayTest, WithoutANotificationAreaAMinimizedStartIsIconic) {

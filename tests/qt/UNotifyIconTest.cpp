@@ -11,9 +11,14 @@ namespace {
 class TRecordingWindow : public QWidget {
 public:
     std::vector<TIconMouse> Got;
+    int Lost = 0;
     bool event(QEvent* e) override {
         if (e->type() == TNotifyIconEvent::EventType()) {
             Got.push_back(static_cast<TNotifyIconEvent*>(e)->Mouse);
+            return true;
+        }
+        if (e->type() == TNotifyIconLostEvent::EventType()) {
+            ++Lost;
             return true;
         }
         return QWidget::event(e);
@@ -21,19 +26,22 @@ public:
 };
 
 struct TView : INotifyIconView {
-    explicit TView(int& alive) : Alive(alive) { ++Alive; }
+    TView(int& alive, const bool& present) : Alive(alive), Shown(present) { ++Alive; }
     ~TView() override { --Alive; }
+    bool Present() const override { return Shown; }
     int& Alive;
+    const bool& Shown;
 };
 
 class NotifyAreaTest : public ::testing::Test {
 protected:
     int Alive = 0;
-    TNotifyArea::Deliver Deliver;
+    bool Present = true;
+    TNotifyArea::TReports Reports;
     TRecordingWindow Window;
-    TNotifyArea Area{[this](const TNotifyIconData&, TNotifyArea::Deliver d) {
-        Deliver = std::move(d);
-        return std::make_unique<TView>(Alive);
+    TNotifyArea Area{[this](const TNotifyIconData&, TNotifyArea::TReports r) {
+        Reports = std::move(r);
+        return std::make_unique<TView>(Alive, Present);
     }};
     TNotifyIconData Data;
 
@@ -52,11 +60,25 @@ TEST_F(NotifyAreaTest, AddingTwiceOrDeletingWhatIsNotShownChangesNothing) {
 
 TEST_F(NotifyAreaTest, TheMouseOverTheIconIsPostedToTheWindow) {
     ASSERT_TRUE(Area.Add(Data));
-    Deliver(TIconMouse::LeftDown);
-    Deliver(TIconMouse::LeftUp);
+    Reports.Mouse(TIconMouse::LeftDown);
+    Reports.Mouse(TIconMouse::LeftUp);
     EXPECT_TRUE(Window.Got.empty()); // posted, not sent from inside the icon's handler
     QApplication::processEvents();
     EXPECT_EQ(Window.Got, (std::vector<TIconMouse>{TIconMouse::LeftDown, TIconMouse::LeftUp}));
+}
+
+// An icon that no tray shows is added, but not shown, until one does.
+TEST_F(NotifyAreaTest, AnIconNoTrayShowsIsNotShownAndItsLossIsPosted) {
+    ASSERT_TRUE(Area.Add(Data));
+    Present = false;
+    EXPECT_FALSE(Area.Shown(Data));
+    EXPECT_FALSE(Area.Add(Data));
+    Reports.Lost();
+    EXPECT_EQ(Window.Lost, 0);
+    QApplication::processEvents();
+    EXPECT_EQ(Window.Lost, 1);
+    Present = true;
+    EXPECT_TRUE(Area.Shown(Data));
 }
 
 TEST_F(NotifyAreaTest, NothingIsPostedToAWindowThatIsGone) {
@@ -65,13 +87,13 @@ TEST_F(NotifyAreaTest, NothingIsPostedToAWindowThatIsGone) {
     data.Window = window.get();
     ASSERT_TRUE(Area.Add(data));
     window.reset();
-    Deliver(TIconMouse::LeftUp);
+    Reports.Mouse(TIconMouse::LeftUp);
     QApplication::processEvents();
     EXPECT_TRUE(Area.Delete(data));
 }
 
 TEST(NotifyAreaNoneTest, WithoutANotificationAreaAddFails) {
-    TNotifyArea none([](const TNotifyIconData&, TNotifyArea::Deliver) { return nullptr; });
+    TNotifyArea none([](const TNotifyIconData&, TNotifyArea::TReports) { return nullptr; });
     TNotifyIconData data;
     EXPECT_FALSE(none.Add(data));
     EXPECT_FALSE(none.Shown(data));
