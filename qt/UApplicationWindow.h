@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractNativeEventFilter>
 #include <QObject>
 
 #include <functional>
@@ -9,9 +10,12 @@ class QWidget;
 // What carries the program's taskbar button, and the application's minimized state. On X11 the
 // taskbar button is the main window's own: "hidden" means _NET_WM_STATE_SKIP_TASKBAR is set.
 // Elsewhere the button cannot be hidden, and the application window always counts as visible.
-class TApplicationWindow : public QObject {
+// A window manager that will not minimize a window without a taskbar button (it stops listing
+// minimize among the actions it allows) gets the button back while the window is shown.
+class TApplicationWindow : public QObject, private QAbstractNativeEventFilter {
 public:
     explicit TApplicationWindow(QWidget& mainWindow);
+    ~TApplicationWindow() override;
 
     // The minimize notification: runs at the end of every minimize of the application (the
     // main window's title bar, the window manager, Minimize()), but not while it is minimized.
@@ -36,6 +40,7 @@ protected:
 
 private:
     void Apply();
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override;
 
     QWidget& FMain;
     bool FVisible = true;

@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -101,10 +102,17 @@ bool TXEmbedIconView::nativeEventFilter(const QByteArray& type, void* message, q
     return false;
 }
 
+// At whatever size the tray gives the window: QIcon paints no larger than its largest picture,
+// and a tray that draws the window scaled down into its panel (LXQt's) would show a speck.
+// At whatever size the tray gives the window: QIcon paints no larger than its largest picture,
+// and a tray that draws the window scaled down into its panel (LXQt's) would show a speck.
 void TXEmbedIconView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), palette().window());
-    FIcon.paint(&painter, rect());
+    const int side = std::min(width(), height());
+    const QRect square((width() - side) / 2, (height() - side) / 2, side, side);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawPixmap(square, FIcon.pixmap(FIcon.actualSize(QSize(256, 256))));
 }
 
 void TXEmbedIconView::mousePressEvent(QMouseEvent* event) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 
 #include <xcb/xcb.h>
@@ -28,26 +29,46 @@ int ScreenNumber() {
     return dot && colon && dot > colon ? std::atoi(dot + 1) : 0;
 }
 
+// Atoms live as long as the X server, and the program has one connection: each name is asked
+// for once, not at every event that is checked against it.
 xcb_atom_t Atom(const std::string& name) {
+    static std::map<std::string, xcb_atom_t> known;
+    if (const auto found = known.find(name); found != known.end())
+        return found->second;
     xcb_connection_t* c = Connection();
     auto cookie = xcb_intern_atom(c, 0, static_cast<std::uint16_t>(name.size()), name.c_str());
     xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, cookie, nullptr);
     const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
     std::free(reply);
+    if (atom != XCB_ATOM_NONE)
+        known.emplace(name, atom);
     return atom;
 }
 
-std::vector<xcb_atom_t> WmState(Window window) {
+// The atoms of one of window's properties; none when it has no such property.
+std::optional<std::vector<xcb_atom_t>> AtomList(Window window, const char* property) {
     xcb_connection_t* c = Connection();
-    auto cookie = xcb_get_property(c, 0, window, Atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 1024);
+    auto cookie = xcb_get_property(c, 0, window, Atom(property), XCB_ATOM_ATOM, 0, 1024);
     xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
-    std::vector<xcb_atom_t> atoms;
+    std::optional<std::vector<xcb_atom_t>> atoms;
     if (reply && reply->format == 32) {
         const auto* data = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
-        atoms.assign(data, data + xcb_get_property_value_length(reply) / 4);
+        atoms.emplace(data, data + xcb_get_property_value_length(reply) / 4);
     }
     std::free(reply);
     return atoms;
+}
+
+std::vector<xcb_atom_t> WmState(Window window) {
+    return AtomList(window, "_NET_WM_STATE").value_or(std::vector<xcb_atom_t>{});
+}
+
+bool PropertyChanged(const void* event, Window window, const char* name) {
+    const auto* generic = static_cast<const xcb_generic_event_t*>(event);
+    if ((generic->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+        return false;
+    const auto* property = static_cast<const xcb_property_notify_event_t*>(event);
+    return property->window == window && property->atom == Atom(name);
 }
 
 void SendClientMessage(Window to, Window about, xcb_atom_t type, std::uint32_t mask,
@@ -188,14 +209,21 @@ void Iconify(Window window) {
 }
 
 bool FrameExtentsChanged(const void* event, Window window) {
-    const auto* generic = static_cast<const xcb_generic_event_t*>(event);
-    if ((generic->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
-        return false;
-    const auto* property = static_cast<const xcb_property_notify_event_t*>(event);
-    if (property->window != window)
-        return false;
-    static const xcb_atom_t extents = Atom("_NET_FRAME_EXTENTS");
-    return property->atom == extents;
+    return PropertyChanged(event, window, "_NET_FRAME_EXTENTS");
+}
+
+bool AllowedActionsChanged(const void* event, Window window) {
+    return PropertyChanged(event, window, "_NET_WM_ALLOWED_ACTIONS");
+}
+
+std::optional<bool> MinimizeAllowed(Window window) {
+    if (!Connection())
+        return std::nullopt;
+    const auto actions = AtomList(window, "_NET_WM_ALLOWED_ACTIONS");
+    if (!actions)
+        return std::nullopt;
+    return std::find(actions->begin(), actions->end(), Atom("_NET_WM_ACTION_MINIMIZE")) !=
+           actions->end();
 }
 
 std::optional<TFrameExtents> FrameExtents(Window window) {

@@ -43,6 +43,12 @@ bool SkipsTaskbar(Window window);
 // when it maps the window) and, for a managed window, by asking the window manager.
 void SetSkipTaskbar(Window window, bool skip, bool managed);
 
+// Whether event (an xcb event from Qt's native event filter) tells that the window manager
+// changed the actions it allows on window.
+bool AllowedActionsChanged(const void* event, Window window);
+// Whether the window manager allows window to be minimized; none when it does not say.
+std::optional<bool> MinimizeAllowed(Window window);
+
 // Asks the window manager to iconify window once it manages it (ICCCM's WM_CHANGE_STATE),
 // as for a window that Qt mapped normal although it was to start minimized.
 void Iconify(Window window);

@@ -9,6 +9,9 @@ packages=(
   xvfb xauth xdotool x11-utils xclip icewm # a private desktop for the end-to-end tests and the demo
   x11-xserver-utils                       # xrdb: the desktop's resolution (Xft.dpi)
   twm                                     # a desktop without a notification area
+  xfwm4 xfce4-panel marco mate-panel mate-settings-daemon-common openbox lxqt-panel trayer mutter
+                                          # the notification areas of Xfce, MATE, LXQt, a
+                                          # standalone tray, and GNOME's window manager
   desktop-file-utils appstream            # the install's launcher and app metadata, validated
   fonts-liberation                        # metric twins of Courier New and Arial
   imagemagick                             # screenshots

@@ -1,6 +1,7 @@
 """What the end-to-end tests do on the private desktop: start the fixture server and the built
 program, find windows, read their X properties, drive the mouse and keyboard, take screenshots."""
 
+import ctypes
 import os
 import re
 import shutil
@@ -185,7 +186,7 @@ class OtherDesktop:
         read, write = os.pipe()
         self.server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0",
                                         "1280x1024x24", "-nolisten", "tcp"], pass_fds=(write,),
-                                       stderr=subprocess.DEVNULL)
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write)
         display = os.read(read, 16).decode().strip()
         os.close(read)
@@ -204,6 +205,25 @@ class OtherDesktop:
                 process.kill()
                 process.wait()
         os.environ["DISPLAY"] = self.before
+
+
+def tray_manager():
+    """The window of the notification area's manager on this display's first screen, or 0."""
+    x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XGetSelectionOwner.restype = ctypes.c_ulong
+    x11.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x11.XOpenDisplay(None)
+    if not display:
+        return 0
+    try:
+        return x11.XGetSelectionOwner(display, x11.XInternAtom(display, b"_NET_SYSTEM_TRAY_S0", 0))
+    finally:
+        x11.XCloseDisplay(display)
 
 
 def x_state(wid):

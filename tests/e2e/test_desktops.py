@@ -1,0 +1,181 @@
+"""The notification-area icon on the desktops players run, each on an X server of its own with
+its window manager and its panel as the distribution ships them: the icon must be on the screen
+at a size one can click, the window must be one the window manager will minimize, minimizing must
+hide it into the icon, and a click must bring it back with the focus in the input line."""
+
+import os
+import re
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+import unittest
+
+from desktop import (DesktopTest, OtherDesktop, geometry, mapped, move_to, run, screenshot,
+                     tray_manager, wait_for, windows)
+
+SCREEN = (1280, 1024)  # OtherDesktop's
+ICON_FIELD = "#000080"  # the icon picture's main colour
+TRAYER = ["trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height",
+          "24", "--SetDockType", "true", "--SetPartialStrut", "true"]
+
+def parent(wid):
+    found = re.search(r"Parent window id: (0x[0-9a-f]+)(.*)", run("xwininfo", "-id", str(wid),
+                                                                  "-tree", check=False))
+    if not found or "(the root window)" in found.group(2):
+        return None
+    return int(found.group(1), 16)
+
+
+def embedded_icon():
+    """The icon's window once a tray embedded it and shows it."""
+    for wid in windows("^Quelt client$"):
+        if mapped(wid) and parent(wid):
+            return wid
+    return None
+
+
+def drawn_icon():
+    """Where the icon's picture is on the screen at a size a hand can click (16 pixels or more
+    each way): x, y, width and height of the largest patch of its navy field in a screenshot
+    taken while the main window, whose title bar shows the same picture, is hidden. Some trays
+    show the icon's own window, others a copy they draw; a task list's 14-pixel icon is smaller."""
+    shot = screenshot("desktop-hidden.png")
+    found = run("convert", shot, "-fuzz", "15%", "-fill", "black", "+opaque", ICON_FIELD, "-fill",
+                "white", "-opaque", ICON_FIELD, "-define", "connected-components:verbose=true",
+                "-connected-components", "8", "null:")
+    patches = [tuple(int(v) for v in m.groups()) for m in re.finditer(
+        r"^\s*\d+: (\d+)x(\d+)\+(\d+)\+(\d+) \S+ \d+ srgb\(255,255,255\)", found, re.M)]
+    if not patches:
+        return None
+    w, h, x, y = max(patches, key=lambda p: p[0] * p[1])
+    return (x, y, w, h) if min(w, h) >= 16 else None
+
+
+def allowed_actions(wid):
+    return run("xprop", "-id", str(wid), "_NET_WM_ALLOWED_ACTIONS", check=False)
+
+
+class DesktopsTest(DesktopTest):
+    def setUp(self):
+        super().setUp()
+        self.home = tempfile.mkdtemp(prefix="quelt-home-")  # the desktop's settings stay in it
+        self.processes = []
+        self.started = time.monotonic()
+
+    def tearDown(self):
+        if self.program:
+            self.program.stop()
+            self.program = None
+        self.stop_desktop()
+        shutil.rmtree(self.home, ignore_errors=True)
+        super().tearDown()
+        print(f"  {self.id().split('.')[-1]}: {time.monotonic() - self.started:.1f} s", flush=True)
+
+    def stop_desktop(self):
+        while self.processes:
+            process = self.processes.pop()
+            os.killpg(process.pid, signal.SIGKILL)  # with whatever it started
+            process.wait()
+
+    def launch(self, *command):
+        process = subprocess.Popen(list(command), env=self.environment, start_new_session=True,
+                                   stdout=subprocess.PIPE if command[0] == "dbus-daemon" else
+                                   subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.processes.append(process)
+        return process
+
+    def desktop(self, window_manager, panel, environment=None):
+        """Runs the rest of the with block on a new X server with this window manager and panel,
+        which share a session bus of their own (panels start their applets through it, on the
+        bus's display) and keep their settings in a home of the test's; environment adds what
+        the desktop's session would set."""
+        for command in (window_manager, panel):
+            self.assertTrue(shutil.which(command[0]), command[0] + ": run scripts/setup.sh")
+        test = self
+
+        class Desktop(OtherDesktop):
+            def __enter__(self):
+                super().__enter__()
+                try:
+                    return self.start()
+                except BaseException:
+                    self.__exit__()
+                    raise
+
+            def start(self):
+                test.environment = dict(os.environ, HOME=test.home,
+                                        XDG_CONFIG_HOME=test.home + "/.config",
+                                        XDG_CACHE_HOME=test.home + "/.cache",
+                                        LIBGL_ALWAYS_SOFTWARE="1", **(environment or {}))
+                bus = test.launch("dbus-daemon", "--session", "--nofork", "--print-address=1")
+                test.environment["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().decode().strip()
+                test.launch(*window_manager)
+                time.sleep(0.5)  # it takes the root window's redirect before any client maps
+                test.launch(*panel)
+                wait_for(tray_manager, panel[0] + "'s notification area", timeout=30)
+                return self
+
+            def __exit__(self, *exc):
+                if test.program:
+                    test.program.stop()
+                    test.program = None
+                test.stop_desktop()
+                super().__exit__(*exc)
+
+        return Desktop()
+
+    def assert_typing_reaches_the_server(self, text):
+        before = self.server.received()
+        run("xdotool", "type", "--delay", "10", text)
+        run("xdotool", "key", "Return")
+        wait_for(lambda: self.server.received() == before + text.encode() + b"\r\n",
+                 "the typed line on the wire")
+
+    def hide_and_bring_back_twice(self, name, drawn=True):
+        program = self.start()
+        wid = program.main_window()
+        wait_for(embedded_icon, "the icon docked", timeout=20)
+        screenshot(f"desktop-{name}.png")
+        for round in (1, 2):
+            # Whatever the desktop did with the taskbar button, the window can be minimized.
+            wait_for(lambda: "_NET_WM_ACTION_MINIMIZE" in allowed_actions(wid),
+                     "minimize among the allowed actions")
+            run("xdotool", "windowminimize", str(wid))
+            wait_for(lambda: not mapped(wid), f"the window hidden ({round})")
+            if drawn:
+                x, y, w, h = wait_for(drawn_icon, f"the icon on the screen ({round})")
+            else:
+                x, y, w, h = geometry(wait_for(embedded_icon, f"the icon docked ({round})"))
+            move_to(x + w // 2, y + h // 2, "click", "1")
+            wait_for(lambda: mapped(wid), f"the window back ({round})")
+            self.assert_typing_reaches_the_server(f"look {round}")
+
+    def test_xfce(self):
+        with self.desktop(["xfwm4"], ["xfce4-panel"]):
+            self.hide_and_bring_back_twice("xfce")
+
+    def test_mate(self):
+        with self.desktop(["marco"], ["mate-panel"]):
+            self.hide_and_bring_back_twice("mate")
+
+    def test_lxqt(self):
+        # LXQt's session finds its defaults (the panel's plugins, the theme) under /usr/share.
+        with self.desktop(["openbox"], ["lxqt-panel"], {"XDG_CONFIG_DIRS": "/etc/xdg:/usr/share"}):
+            self.hide_and_bring_back_twice("lxqt")
+
+    def test_trayer_on_openbox(self):
+        with self.desktop(["openbox"], TRAYER):
+            self.hide_and_bring_back_twice("trayer")
+
+    # mutter, GNOME's window manager (Cinnamon's is its fork), will not minimize a window that
+    # skips the taskbar. Its compositor does not show what the icon draws inside trayer (it
+    # does show a GTK icon's), so the icon is found by its window there.
+    def test_trayer_on_mutter(self):
+        with self.desktop(["mutter", "--x11", "--replace", "--sm-disable"], TRAYER):
+            self.hide_and_bring_back_twice("mutter", drawn=False)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
