@@ -139,6 +139,31 @@ TEST_F(MainWindowTest, TheIconComesBackWhenTheTaskbarIsCreatedAnew) {
     EXPECT_TRUE(shown());
 }
 
+// Explorer starts anew while the window is hidden in the icon, and refuses it this time: the
+// taskbar button comes back, minimized, and undoes the minimize.
+TEST_F(MainWindowTest, AnIconLostWhileHiddenLeavesTheTaskbarButton) {
+    NOTIFYICONDATAA icon{};
+    icon.cbSize = NOTIFYICONDATAA_V1_SIZE;
+    icon.hWnd = Window->Handle();
+    icon.uID = Design::IconId;
+    ShowWindow();
+    ASSERT_TRUE(Until([&] { return Shell_NotifyIconA(NIM_MODIFY, &icon) != FALSE; }));
+    SendMessageA(Window->Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    ASSERT_TRUE(Until([&] { return !IsWindowVisible(Window->Handle()); }));
+    ASSERT_TRUE(Until([&] { return !IsWindowVisible(Application.Handle()); })) << "no button";
+
+    ASSERT_TRUE(Shell_NotifyIconA(NIM_DELETE, &icon)); // Explorer ends
+    ASSERT_TRUE(Shell_NotifyIconA(NIM_ADD, &icon));    // and the new one refuses the program's
+    SendMessageA(Window->Handle(), RegisterWindowMessageA("TaskbarCreated"), 0, 0);
+    EXPECT_TRUE(IsWindowVisible(Application.Handle()));
+    EXPECT_TRUE(IsIconic(Application.Handle()));
+    EXPECT_FALSE(IsWindowVisible(Window->Handle()));
+
+    SendMessageA(Application.Handle(), WM_SYSCOMMAND, SC_RESTORE, 0); // a click on the button
+    EXPECT_TRUE(Until([&] { return IsWindowVisible(Window->Handle()) != FALSE; }));
+    Shell_NotifyIconA(NIM_DELETE, &icon);
+}
+
 // Where the icon cannot be added (no notification area, or as here, one that refuses it), the
 // taskbar button stays and a minimize is an ordinary one, which the button undoes.
 TEST_F(MainWindowTest, AnIconTheSystemRefusesLeavesAnOrdinaryMinimize) {
