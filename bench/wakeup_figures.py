@@ -13,27 +13,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "../tests/e2e"))
-from desktop import GameServer, OtherDesktop, Program  # noqa: E402
+from desktop import GameServer, OtherDesktop, Program, weston_xwayland  # noqa: E402
 from program_figures import wakeups  # noqa: E402
-
-
-def weston_xwayland(runtime):
-    """weston, headless, with Xwayland: the X display it offers, as its log names it."""
-    env = dict(os.environ, XDG_RUNTIME_DIR=runtime)
-    env.pop("DISPLAY", None)
-    log = os.path.join(runtime, "weston.log")
-    with open(log, "w") as out:
-        server = subprocess.Popen(["weston", "--backend=headless-backend.so", "--xwayland",
-                                   "--socket=quelt-bench", "--idle-time=0"], env=env,
-                                  stdout=out, stderr=subprocess.STDOUT)
-    deadline = time.monotonic() + 15
-    while time.monotonic() < deadline:
-        found = re.search(r"xserver listening on display (:\d+)", open(log).read())
-        if found:
-            return server, found.group(1)
-        time.sleep(0.1)
-    server.kill()
-    return None, None
 
 
 def measure():

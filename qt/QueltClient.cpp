@@ -4,6 +4,7 @@
 #include "UCaretBlink.h"
 #include "UDesign.h"
 #include "UMain.h"
+#include "UPlatformChoice.h"
 #include "UScreenScale.h"
 #include "UShowCommand.h"
 #include "UTimeSource.h"
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
     // starts; a player may start one later. Set to 0, this variable keeps Qt's own choice.
     if (qEnvironmentVariableIsEmpty("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"))
         qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    PreferX11Platform();
     const double scaleFactor = TakeQtScaling();
     QApplication qt(argc, argv);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));

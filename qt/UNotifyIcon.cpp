@@ -4,6 +4,7 @@
 #include "UX11.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QSystemTrayIcon>
 #include <QWidget>
@@ -55,6 +56,11 @@ bool TNotifyArea::Shown(const TNotifyIconData& data) const {
 
 TNotifyArea::ViewFactory TNotifyArea::DesktopFactory() {
     return [](const TNotifyIconData& data, TReports reports) -> std::unique_ptr<INotifyIconView> {
+        // Wayland never tells a program that its window was minimized, so nothing would ever
+        // hide into an icon, and a click on one cannot bring back a window the compositor put
+        // away: minimizing stays the compositor's own, with the window's taskbar entry.
+        if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+            return nullptr;
         if (const X11::Window manager = X11::TrayManager())
             return std::make_unique<TXEmbedIconView>(manager, data, std::move(reports));
         if (QSystemTrayIcon::isSystemTrayAvailable())

@@ -226,6 +226,26 @@ def tray_manager():
         x11.XCloseDisplay(display)
 
 
+def weston_xwayland(runtime):
+    """weston, headless, with Xwayland, its Wayland socket named quelt-wayland in runtime (a
+    private XDG_RUNTIME_DIR): the process and the X display it offers, as its log names it."""
+    env = dict(os.environ, XDG_RUNTIME_DIR=runtime)
+    env.pop("DISPLAY", None)
+    log = os.path.join(runtime, "weston.log")
+    with open(log, "w") as out:
+        server = subprocess.Popen(["weston", "--backend=headless-backend.so", "--xwayland",
+                                   "--socket=quelt-wayland", "--idle-time=0"], env=env,
+                                  stdout=out, stderr=subprocess.STDOUT)
+    deadline = time.monotonic() + 15
+    while time.monotonic() < deadline:
+        found = re.search(r"xserver listening on display (:\d+)", open(log).read())
+        if found:
+            return server, found.group(1)
+        time.sleep(0.1)
+    server.kill()
+    return None, None
+
+
 def x_state(wid):
     """The ICCCM state the window manager gives the window: Normal, Iconic or Withdrawn."""
     found = re.search(r"window state: (\w+)", run("xprop", "-id", str(wid), "WM_STATE", check=False))

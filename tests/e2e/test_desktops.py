@@ -13,7 +13,7 @@ import time
 import unittest
 
 from desktop import (DesktopTest, OtherDesktop, geometry, mapped, move_to, run, screenshot,
-                     tray_manager, wait_for, windows)
+                     tray_manager, wait_for, weston_xwayland, windows)
 
 SCREEN = (1280, 1024)  # OtherDesktop's
 ICON_FIELD = "#000080"  # the icon picture's main colour
@@ -51,6 +51,14 @@ def drawn_icon():
         return None
     w, h, x, y = max(patches, key=lambda p: p[0] * p[1])
     return (x, y, w, h) if min(w, h) >= 16 else None
+
+
+def settled_icon():
+    """The drawn icon where it stays: a panel may move its icons about while it lays out a new
+    one, and a hand clicks where the icon rests."""
+    first = drawn_icon()
+    time.sleep(0.3)
+    return first if first and drawn_icon() == first else None
 
 
 def allowed_actions(wid):
@@ -145,7 +153,7 @@ class DesktopsTest(DesktopTest):
             run("xdotool", "windowminimize", str(wid))
             wait_for(lambda: not mapped(wid), f"the window hidden ({round})")
             if drawn:
-                x, y, w, h = wait_for(drawn_icon, f"the icon on the screen ({round})")
+                x, y, w, h = wait_for(settled_icon, f"the icon on the screen ({round})")
             else:
                 x, y, w, h = geometry(wait_for(embedded_icon, f"the icon docked ({round})"))
             move_to(x + w // 2, y + h // 2, "click", "1")
@@ -175,6 +183,36 @@ class DesktopsTest(DesktopTest):
     def test_trayer_on_mutter(self):
         with self.desktop(["mutter", "--x11", "--replace", "--sm-disable"], TRAYER):
             self.hide_and_bring_back_twice("mutter", drawn=False)
+
+
+class WaylandTest(DesktopTest):
+    # A Wayland session that also offers X11 (Xwayland, as GNOME's and KDE's do): the program
+    # takes X11, where minimizing can hide it into the icon. Qt alone would take Wayland there.
+    def test_a_wayland_session_with_xwayland_runs_the_program_on_x11(self):
+        runtime = tempfile.mkdtemp(prefix="quelt-wayland-")
+        os.chmod(runtime, 0o700)
+        server, display = weston_xwayland(runtime)
+        self.assertTrue(display, "weston with Xwayland: run scripts/setup.sh")
+        session = dict(DISPLAY=display, WAYLAND_DISPLAY="quelt-wayland",
+                       XDG_RUNTIME_DIR=runtime, XDG_SESSION_TYPE="wayland")
+        own = {name: os.environ.get(name) for name in session}
+        os.environ.update(session)
+        try:
+            program = self.start()
+            wid = program.main_window()  # on the X server
+            wait_for(lambda: mapped(wid), "the window shown through Xwayland")
+        finally:
+            if self.program:
+                self.program.stop()
+                self.program = None
+            server.kill()
+            server.wait()
+            for name, value in own.items():
+                if value is None:
+                    os.environ.pop(name, None)
+                else:
+                    os.environ[name] = value
+            shutil.rmtree(runtime, ignore_errors=True)
 
 
 if __name__ == "__main__":

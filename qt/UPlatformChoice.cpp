@@ -1,0 +1,13 @@
+#include "UPlatformChoice.h"
+
+#include <QByteArray>
+#include <QtGlobal>
+
+void PreferX11Platform() {
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || qEnvironmentVariableIsEmpty("DISPLAY"))
+        return;
+    const bool wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+                         qgetenv("XDG_SESSION_TYPE") == QByteArrayLiteral("wayland");
+    if (wayland)
+        qputenv("QT_QPA_PLATFORM", "xcb");
+}
