@@ -166,6 +166,13 @@ class DesktopTest(unittest.TestCase):
             self.server.stop()
         shutil.rmtree(self.dir, ignore_errors=True)
 
+    def assert_typing_reaches_the_server(self, text):
+        before = self.server.received()
+        run("xdotool", "type", "--delay", "10", text)
+        run("xdotool", "key", "Return")
+        wait_for(lambda: self.server.received() == before + text.encode() + b"\r\n",
+                 "the typed line on the wire")
+
     def start(self, *args, server=True):
         if server:
             self.server = GameServer(self.dir)
@@ -244,6 +251,15 @@ def weston_xwayland(runtime):
         time.sleep(0.1)
     server.kill()
     return None, None
+
+
+def embedder(wid):
+    """The window the icon's window is a child of: a tray's, or the root window when undocked."""
+    found = re.search(r"Parent window id: (0x[0-9a-f]+)(.*)", run("xwininfo", "-id", str(wid),
+                                                                  "-tree", check=False))
+    if not found or "(the root window)" in found.group(2):
+        return None
+    return int(found.group(1), 16)
 
 
 def x_state(wid):

@@ -12,26 +12,18 @@ import tempfile
 import time
 import unittest
 
-from desktop import (DesktopTest, OtherDesktop, geometry, mapped, move_to, run, screenshot,
-                     tray_manager, wait_for, weston_xwayland, windows)
+from desktop import (DesktopTest, OtherDesktop, embedder, geometry, mapped, move_to, run,
+                     screenshot, tray_manager, wait_for, weston_xwayland, windows)
 
 SCREEN = (1280, 1024)  # OtherDesktop's
 ICON_FIELD = "#000080"  # the icon picture's main colour
 TRAYER = ["trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height",
           "24", "--SetDockType", "true", "--SetPartialStrut", "true"]
 
-def parent(wid):
-    found = re.search(r"Parent window id: (0x[0-9a-f]+)(.*)", run("xwininfo", "-id", str(wid),
-                                                                  "-tree", check=False))
-    if not found or "(the root window)" in found.group(2):
-        return None
-    return int(found.group(1), 16)
-
-
 def embedded_icon():
     """The icon's window once a tray embedded it and shows it."""
     for wid in windows("^Quelt client$"):
-        if mapped(wid) and parent(wid):
+        if mapped(wid) and embedder(wid):
             return wid
     return None
 
@@ -118,11 +110,20 @@ class DesktopsTest(DesktopTest):
                                         XDG_CACHE_HOME=test.home + "/.cache",
                                         LIBGL_ALWAYS_SOFTWARE="1", **(environment or {}))
                 bus = test.launch("dbus-daemon", "--session", "--nofork", "--print-address=1")
-                test.environment["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().decode().strip()
+                address = bus.stdout.readline().decode().strip()
+                test.environment["DBUS_SESSION_BUS_ADDRESS"] = address
                 test.launch(*window_manager)
                 time.sleep(0.5)  # it takes the root window's redirect before any client maps
-                test.launch(*panel)
-                wait_for(tray_manager, panel[0] + "'s notification area", timeout=30)
+                # A panel that ends as it starts (trayer, now and then, racing the window
+                # manager) is started again, as a desktop session does.
+                process = [test.launch(*panel)]
+
+                def tray():
+                    if not tray_manager() and process[0].poll() is not None:
+                        process[0] = test.launch(*panel)
+                    return tray_manager()
+
+                wait_for(tray, panel[0] + "'s notification area", timeout=30)
                 return self
 
             def __exit__(self, *exc):
@@ -133,13 +134,6 @@ class DesktopsTest(DesktopTest):
                 super().__exit__(*exc)
 
         return Desktop()
-
-    def assert_typing_reaches_the_server(self, text):
-        before = self.server.received()
-        run("xdotool", "type", "--delay", "10", text)
-        run("xdotool", "key", "Return")
-        wait_for(lambda: self.server.received() == before + text.encode() + b"\r\n",
-                 "the typed line on the wire")
 
     def hide_and_bring_back_twice(self, name, drawn=True):
         program = self.start()

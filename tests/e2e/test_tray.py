@@ -1,26 +1,16 @@
 """Hiding to the notification area, on a real desktop with a taskbar and a system tray (icewm)."""
 
 import os
-import re
 import signal
 import subprocess
 import time
 import unittest
 
-from desktop import (DesktopTest, OtherDesktop, center, hover, icon_window, mapped, move_to,
-                     open_file_menu, run, screenshot, tooltip_shown, wait_for, windows, wm_state,
-                     x_state)
+from desktop import (DesktopTest, OtherDesktop, center, embedder, hover, icon_window, mapped,
+                     move_to, open_file_menu, run, screenshot, tooltip_shown, wait_for, windows,
+                     wm_state, x_state)
 
 SKIP = "_NET_WM_STATE_SKIP_TASKBAR"
-
-
-def embedder(wid):
-    """The window the icon's window is a child of: a tray's, or the root window when undocked."""
-    found = re.search(r"Parent window id: (0x[0-9a-f]+)(.*)", run("xwininfo", "-id", str(wid),
-                                                                  "-tree", check=False))
-    if not found or "(the root window)" in found.group(2):
-        return None
-    return int(found.group(1), 16)
 
 
 def desktop_window_manager():
@@ -53,13 +43,6 @@ class TrayTest(DesktopTest):
 
     def click_icon(self, *how):
         move_to(*center(icon_window()), *how)
-
-    def assert_typing_reaches_the_server(self, text):
-        before = self.server.received()
-        run("xdotool", "type", "--delay", "10", text)
-        run("xdotool", "key", "Return")
-        wait_for(lambda: self.server.received() == before + text.encode() + b"\r\n",
-                 "the typed line on the wire")
 
     def test_minimize_to_the_icon_and_back(self):
         program = self.start()
