@@ -10,8 +10,9 @@ packages=(
   x11-xserver-utils                       # xrdb: the desktop's resolution (Xft.dpi)
   twm                                     # a desktop without a notification area
   xfwm4 xfce4-panel marco mate-panel mate-settings-daemon-common openbox lxqt-panel trayer mutter
-                                          # the notification areas of Xfce, MATE, LXQt, a
-                                          # standalone tray, and GNOME's window manager
+  cinnamon                                # the notification areas of Xfce, MATE, LXQt, a
+                                          # standalone tray and Cinnamon, and GNOME's window
+                                          # manager
   weston xwayland qt6-wayland             # a Wayland session that offers X11 too
   desktop-file-utils appstream            # the install's launcher and app metadata, validated
   fonts-liberation                        # metric twins of Courier New and Arial

@@ -91,7 +91,7 @@ class DesktopsTest(DesktopTest):
         which share a session bus of their own (panels start their applets through it, on the
         bus's display) and keep their settings in a home of the test's; environment adds what
         the desktop's session would set."""
-        for command in (window_manager, panel):
+        for command in (window_manager, panel or window_manager):
             self.assertTrue(shutil.which(command[0]), command[0] + ": run scripts/setup.sh")
         test = self
 
@@ -113,6 +113,9 @@ class DesktopsTest(DesktopTest):
                 address = bus.stdout.readline().decode().strip()
                 test.environment["DBUS_SESSION_BUS_ADDRESS"] = address
                 test.launch(*window_manager)
+                if not panel:  # a shell that is window manager and panel in one (Cinnamon)
+                    wait_for(tray_manager, window_manager[0] + "'s notification area", timeout=60)
+                    return self
                 time.sleep(0.5)  # it takes the root window's redirect before any client maps
                 # A panel that ends as it starts (trayer, now and then, racing the window
                 # manager) is started again, as a desktop session does.
@@ -170,6 +173,11 @@ class DesktopsTest(DesktopTest):
     def test_trayer_on_openbox(self):
         with self.desktop(["openbox"], TRAYER):
             self.hide_and_bring_back_twice("trayer")
+
+    # Cinnamon's window manager, like mutter, will not minimize a window that skips the taskbar.
+    def test_cinnamon(self):
+        with self.desktop(["cinnamon", "--replace"], None):
+            self.hide_and_bring_back_twice("cinnamon")
 
     # mutter, GNOME's window manager (Cinnamon's is its fork), will not minimize a window that
     # skips the taskbar. Its compositor does not show what the icon draws inside trayer (it
