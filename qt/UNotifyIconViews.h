@@ -46,6 +46,7 @@ private:
 
 // A StatusNotifierItem through Qt, for desktops without an XEmbed tray: the host reports
 // activations rather than button events, so an activation stands for the left button's release.
+// Qt registers the item again with a tray host that starts anew.
 class TStatusNotifierIconView : public INotifyIconView {
 public:
     TStatusNotifierIconView(const TNotifyIconData& data, TNotifyArea::Deliver deliver);

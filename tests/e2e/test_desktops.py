@@ -5,6 +5,7 @@ hide it into the icon, and a click must bring it back with the focus in the inpu
 
 import os
 import re
+import select
 import shutil
 import signal
 import subprocess
@@ -17,6 +18,7 @@ from desktop import (DesktopTest, OtherDesktop, embedder, geometry, mapped, move
 
 SCREEN = (1280, 1024)  # OtherDesktop's
 ICON_FIELD = "#000080"  # the icon picture's main colour
+WATCHER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "status_notifier_watcher.py")
 TRAYER = ["trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height",
           "24", "--SetDockType", "true", "--SetPartialStrut", "true"]
 
@@ -57,7 +59,9 @@ def allowed_actions(wid):
     return run("xprop", "-id", str(wid), "_NET_WM_ALLOWED_ACTIONS", check=False)
 
 
-class DesktopsTest(DesktopTest):
+class DesktopSession(DesktopTest):
+    """A test on a desktop of its own; see desktop()."""
+
     def setUp(self):
         super().setUp()
         self.home = tempfile.mkdtemp(prefix="quelt-home-")  # the desktop's settings stay in it
@@ -76,7 +80,10 @@ class DesktopsTest(DesktopTest):
     def stop_desktop(self):
         while self.processes:
             process = self.processes.pop()
-            os.killpg(process.pid, signal.SIGKILL)  # with whatever it started
+            try:
+                os.killpg(process.pid, signal.SIGKILL)  # with whatever it started
+            except ProcessLookupError:
+                pass  # the test ended it
             process.wait()
 
     def launch(self, *command):
@@ -86,16 +93,19 @@ class DesktopsTest(DesktopTest):
         self.processes.append(process)
         return process
 
-    def desktop(self, window_manager, panel, environment=None):
+    def desktop(self, window_manager, panel, environment=None, xembed=True):
         """Runs the rest of the with block on a new X server with this window manager and panel,
         which share a session bus of their own (panels start their applets through it, on the
-        bus's display) and keep their settings in a home of the test's; environment adds what
-        the desktop's session would set."""
+        bus's display, and the program runs on it too) and keep their settings in a home of the
+        test's; environment adds what the desktop's session would set. Without a panel the
+        window manager is the panel too, or, without xembed, there is no XEmbed tray."""
         for command in (window_manager, panel or window_manager):
             self.assertTrue(shutil.which(command[0]), command[0] + ": run scripts/setup.sh")
         test = self
 
         class Desktop(OtherDesktop):
+            own_bus = None
+
             def __enter__(self):
                 super().__enter__()
                 try:
@@ -112,9 +122,15 @@ class DesktopsTest(DesktopTest):
                 bus = test.launch("dbus-daemon", "--session", "--nofork", "--print-address=1")
                 address = bus.stdout.readline().decode().strip()
                 test.environment["DBUS_SESSION_BUS_ADDRESS"] = address
+                self.own_bus = os.environ.get("DBUS_SESSION_BUS_ADDRESS")
+                os.environ["DBUS_SESSION_BUS_ADDRESS"] = address
                 test.launch(*window_manager)
                 if not panel:  # a shell that is window manager and panel in one (Cinnamon)
-                    wait_for(tray_manager, window_manager[0] + "'s notification area", timeout=60)
+                    if xembed:
+                        wait_for(tray_manager, window_manager[0] + "'s notification area",
+                                 timeout=60)
+                    else:
+                        time.sleep(0.5)
                     return self
                 time.sleep(0.5)  # it takes the root window's redirect before any client maps
                 # A panel that ends as it starts (trayer, now and then, racing the window
@@ -134,6 +150,10 @@ class DesktopsTest(DesktopTest):
                     test.program.stop()
                     test.program = None
                 test.stop_desktop()
+                if self.own_bus is None:
+                    os.environ.pop("DBUS_SESSION_BUS_ADDRESS", None)
+                else:
+                    os.environ["DBUS_SESSION_BUS_ADDRESS"] = self.own_bus
                 super().__exit__(*exc)
 
         return Desktop()
@@ -157,6 +177,8 @@ class DesktopsTest(DesktopTest):
             wait_for(lambda: mapped(wid), f"the window back ({round})")
             self.assert_typing_reaches_the_server(f"look {round}")
 
+
+class DesktopsTest(DesktopSession):
     def test_xfce(self):
         with self.desktop(["xfwm4"], ["xfce4-panel"]):
             self.hide_and_bring_back_twice("xfce")
@@ -185,6 +207,54 @@ class DesktopsTest(DesktopTest):
     def test_trayer_on_mutter(self):
         with self.desktop(["mutter", "--x11", "--replace", "--sm-disable"], TRAYER):
             self.hide_and_bring_back_twice("mutter", drawn=False)
+
+
+class StatusNotifierTest(DesktopSession):
+    """A desktop whose tray hosts StatusNotifierItems and has no XEmbed tray (as waybar on KWin,
+    seen from Xwayland), with a scripted watcher for the host."""
+
+    def watcher(self):
+        process = subprocess.Popen(["/usr/bin/python3", WATCHER], env=self.environment,
+                                   stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True,
+                                   start_new_session=True)
+        self.processes.append(process)
+        self.assertEqual(self.said(process), "watching")
+        return process
+
+    def said(self, process, timeout=10):
+        ready, _, _ = select.select([process.stdout], [], [], timeout)
+        self.assertTrue(ready, "the watcher said nothing")
+        return process.stdout.readline().strip()
+
+    def ask(self, process, command):
+        process.stdin.write(command + "\n")
+        process.stdin.flush()
+        return self.said(process)
+
+    def test_the_icon_as_a_status_notifier_item(self):
+        with self.desktop(["openbox"], None, xembed=False):
+            watcher = self.watcher()
+            program = self.start()
+            wid = program.main_window()
+            self.assertTrue(self.said(watcher).startswith("registered "))
+            self.assertEqual(self.ask(watcher, "tip"), "tip Quelt client")
+            # The icon stands in for the taskbar button from the first activation on.
+            wait_for(lambda: "_NET_WM_STATE_SKIP_TASKBAR" in
+                     run("xprop", "-id", str(wid), "_NET_WM_STATE"), "no taskbar button")
+            for round in (1, 2):
+                run("xdotool", "windowminimize", str(wid))
+                wait_for(lambda: not mapped(wid), f"the window hidden ({round})")
+                if round == 2:
+                    # The icon the click took away is back, and the panel restarts while the
+                    # window is hidden in it: the icon comes back to the new one.
+                    self.assertTrue(self.said(watcher).startswith("registered "))
+                    os.killpg(watcher.pid, signal.SIGKILL)
+                    watcher.wait()
+                    watcher = self.watcher()
+                    self.assertTrue(self.said(watcher).startswith("registered "))
+                self.assertEqual(self.ask(watcher, "activate"), "activated")
+                wait_for(lambda: mapped(wid), f"the window back ({round})")
+                self.assert_typing_reaches_the_server(f"look {round}")
 
 
 class WaylandTest(DesktopTest):
