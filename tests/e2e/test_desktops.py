@@ -47,12 +47,20 @@ def drawn_icon():
     return (x, y, w, h) if min(w, h) >= 16 else None
 
 
-def settled_icon():
-    """The drawn icon where it stays: a panel may move its icons about while it lays out a new
-    one, and a hand clicks where the icon rests."""
-    first = drawn_icon()
-    time.sleep(0.3)
-    return first if first and drawn_icon() == first else None
+def settled(locate):
+    """Where locate finds the icon, once it stays there: a tray may move and size a new icon
+    about while it lays it out, and a hand clicks where the icon rests."""
+    def place():
+        first = locate()
+        time.sleep(0.3)
+        return first if first and locate() == first else None
+    return place
+
+
+def docked_place():
+    """The icon's window's place on the screen, while a tray shows it."""
+    icon = embedded_icon()
+    return geometry(icon) if icon else None
 
 
 def allowed_actions(wid):
@@ -169,10 +177,8 @@ class DesktopSession(DesktopTest):
                      "minimize among the allowed actions")
             run("xdotool", "windowminimize", str(wid))
             wait_for(lambda: not mapped(wid), f"the window hidden ({round})")
-            if drawn:
-                x, y, w, h = wait_for(settled_icon, f"the icon on the screen ({round})")
-            else:
-                x, y, w, h = geometry(wait_for(embedded_icon, f"the icon docked ({round})"))
+            x, y, w, h = wait_for(settled(drawn_icon if drawn else docked_place),
+                                  f"the icon on the screen ({round})")
             move_to(x + w // 2, y + h // 2, "click", "1")
             wait_for(lambda: mapped(wid), f"the window back ({round})")
             self.assert_typing_reaches_the_server(f"look {round}")
