@@ -104,8 +104,6 @@ bool TXEmbedIconView::nativeEventFilter(const QByteArray& type, void* message, q
 
 // At whatever size the tray gives the window: QIcon paints no larger than its largest picture,
 // and a tray that draws the window scaled down into its panel (LXQt's) would show a speck.
-// At whatever size the tray gives the window: QIcon paints no larger than its largest picture,
-// and a tray that draws the window scaled down into its panel (LXQt's) would show a speck.
 void TXEmbedIconView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), palette().window());
