@@ -264,33 +264,48 @@ class StatusNotifierTest(DesktopSession):
 
 
 class WaylandTest(DesktopTest):
-    # A Wayland session that also offers X11 (Xwayland, as GNOME's and KDE's do): the program
-    # takes X11, where minimizing can hide it into the icon. Qt alone would take Wayland there.
-    def test_a_wayland_session_with_xwayland_runs_the_program_on_x11(self):
-        runtime = tempfile.mkdtemp(prefix="quelt-wayland-")
-        os.chmod(runtime, 0o700)
-        server, display = weston_xwayland(runtime)
-        self.assertTrue(display, "weston with Xwayland: run scripts/setup.sh")
-        session = dict(DISPLAY=display, WAYLAND_DISPLAY="quelt-wayland",
-                       XDG_RUNTIME_DIR=runtime, XDG_SESSION_TYPE="wayland")
-        own = {name: os.environ.get(name) for name in session}
-        os.environ.update(session)
-        try:
-            program = self.start()
-            wid = program.main_window()  # on the X server
-            wait_for(lambda: mapped(wid), "the window shown through Xwayland")
-        finally:
-            if self.program:
-                self.program.stop()
-                self.program = None
-            server.kill()
-            server.wait()
-            for name, value in own.items():
-                if value is None:
-                    os.environ.pop(name, None)
-                else:
-                    os.environ[name] = value
-            shutil.rmtree(runtime, ignore_errors=True)
+    """A Wayland session (weston, headless) that also offers X11 through Xwayland, as GNOME's
+    and KDE's do."""
+
+    def setUp(self):
+        super().setUp()
+        self.runtime = tempfile.mkdtemp(prefix="quelt-wayland-")
+        os.chmod(self.runtime, 0o700)
+        self.compositor, self.display = weston_xwayland(self.runtime)
+        self.assertTrue(self.display, "weston with Xwayland: run scripts/setup.sh")
+        self.own = {name: os.environ.get(name) for name in
+                    ("DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "XDG_SESSION_TYPE")}
+        os.environ.update(DISPLAY=self.display, WAYLAND_DISPLAY="quelt-wayland",
+                          XDG_RUNTIME_DIR=self.runtime, XDG_SESSION_TYPE="wayland")
+
+    def tearDown(self):
+        if self.program:
+            self.program.stop()
+            self.program = None
+        self.compositor.kill()
+        self.compositor.wait()
+        for name, value in self.own.items():
+            if value is None:
+                os.environ.pop(name, None)
+            else:
+                os.environ[name] = value
+        shutil.rmtree(self.runtime, ignore_errors=True)
+        super().tearDown()
+
+    # The program takes X11, where minimizing can hide it into the icon. Qt alone would take
+    # Wayland there.
+    def test_the_program_runs_on_x11(self):
+        program = self.start()
+        wid = program.main_window()  # on the X server
+        wait_for(lambda: mapped(wid), "the window shown through Xwayland")
+
+    # An X11 display the program may not use does not keep it from starting: on Wayland then.
+    def test_an_x11_display_that_refuses_leaves_wayland(self):
+        os.environ["DISPLAY"] = ":97"  # no such X server
+        program = self.start()
+        self.server.command(r"text on wayland\r\n")
+        wait_for(lambda: b"on wayland" in program.day_file(), "the line logged")
+        self.assertIsNone(program.process.poll())
 
 
 if __name__ == "__main__":

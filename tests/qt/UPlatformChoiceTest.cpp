@@ -23,10 +23,10 @@ void Set(const char* name, const char* value) {
 
 TEST(PlatformChoiceTest, X11IsPreferredWhereAWaylandSessionOffersIt) {
     const TCase cases[] = {
-        {nullptr, ":0", "wayland-0", "wayland", "xcb"}, // GNOME or KDE on Wayland, with Xwayland
-        {nullptr, ":0", "wayland-0", nullptr, "xcb"},
-        {nullptr, ":0", nullptr, "wayland", "xcb"},
-        {"", ":0", "wayland-0", nullptr, "xcb"},             // set but empty: no choice made
+        {nullptr, ":0", "wayland-0", "wayland", "xcb;wayland"}, // GNOME or KDE, with Xwayland
+        {nullptr, ":0", "wayland-0", nullptr, "xcb;wayland"},
+        {nullptr, ":0", nullptr, "wayland", "xcb;wayland"},
+        {"", ":0", "wayland-0", nullptr, "xcb;wayland"},     // set but empty: no choice made
         {nullptr, nullptr, "wayland-0", "wayland", nullptr}, // Wayland only: Qt's own choice
         {nullptr, "", "wayland-0", "wayland", nullptr},
         {nullptr, ":0", nullptr, "x11", nullptr},             // X11: nothing to change
