@@ -14,6 +14,7 @@ packages=(
                                           # standalone tray and Cinnamon, and GNOME's window
                                           # manager
   weston xwayland qt6-wayland             # a Wayland session that offers X11 too
+  gnome-shell gnome-shell-extension-appindicator  # GNOME on Wayland, with and without a tray
   desktop-file-utils appstream            # the install's launcher and app metadata, validated
   fonts-liberation                        # metric twins of Courier New and Arial
   imagemagick                             # screenshots

@@ -3,6 +3,7 @@ its window manager and its panel as the distribution ships them: the icon must b
 at a size one can click, the window must be one the window manager will minimize, minimizing must
 hide it into the icon, and a click must bring it back with the focus in the input line."""
 
+import json
 import os
 import re
 import select
@@ -14,7 +15,7 @@ import time
 import unittest
 
 from desktop import (DesktopTest, OtherDesktop, embedder, geometry, mapped, move_to, run,
-                     screenshot, tray_manager, wait_for, weston_xwayland, windows)
+                     screenshot, tray_manager, wait_for, weston_xwayland, windows, x_state)
 
 SCREEN = (1280, 1024)  # OtherDesktop's
 ICON_FIELD = "#000080"  # the icon picture's main colour
@@ -261,6 +262,176 @@ class StatusNotifierTest(DesktopSession):
                 self.assertEqual(self.ask(watcher, "activate"), "activated")
                 wait_for(lambda: mapped(wid), f"the window back ({round})")
                 self.assert_typing_reaches_the_server(f"look {round}")
+
+
+class GnomeShellTest(DesktopTest):
+    """GNOME Shell on Wayland (headless, with Xwayland), driven through its own Eval: the icon
+    in the panel through the AppIndicator extension's tray for X11 programs, and plain GNOME
+    without it. The shell's panel is not on the X server, so the icon is measured and clicked,
+    and keys typed, through the shell."""
+
+    SYSTEM_BUS = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig><type>system</type><listen>unix:tmpdir=/tmp</listen><auth>EXTERNAL</auth>
+<policy context="default"><allow user="*"/><allow own="*"/><allow send_type="method_call"/>
+<allow send_type="signal"/><allow send_type="method_return"/><allow send_type="error"/>
+<allow receive_type="method_call"/><allow receive_type="signal"/>
+<allow receive_type="method_return"/><allow receive_type="error"/></policy></busconfig>"""
+    WINDOW = "global.display.list_all_windows().find(w => w.get_title() == 'Quelt Client 0.1')"
+
+    def setUp(self):
+        super().setUp()
+        self.assertTrue(shutil.which("gnome-shell"), "gnome-shell: run scripts/setup.sh")
+        self.home = tempfile.mkdtemp(prefix="quelt-gnome-")
+        self.processes = []
+        self.own = dict(os.environ)
+        self.started = time.monotonic()
+
+    def tearDown(self):
+        if self.program:
+            self.program.stop()
+            self.program = None
+        for process in reversed(self.processes):
+            process.kill()
+            process.wait()
+        os.environ.clear()
+        os.environ.update(self.own)
+        subprocess.run(["umount", "/run/systemd"], stderr=subprocess.DEVNULL)
+        shutil.rmtree(self.home, ignore_errors=True)
+        super().tearDown()
+        print(f"  {self.id().split('.')[-1]}: {time.monotonic() - self.started:.1f} s", flush=True)
+
+    def bus(self, *arguments):
+        process = subprocess.Popen(["dbus-daemon", "--nofork", "--print-address=1", *arguments],
+                                   stdout=subprocess.PIPE, text=True)
+        self.processes.append(process)
+        return process.stdout.readline().strip()
+
+    def shell(self, extensions):
+        """Starts the shell with these extensions, as a session of the test's own."""
+        # Where /run/systemd exists without systemd, the shell asks logind and ends.
+        if os.path.isdir("/run/systemd"):
+            subprocess.run(["mount", "-t", "tmpfs", "hidden-systemd", "/run/systemd"], check=True)
+        home = self.home
+        os.environ.update(HOME=home, XDG_RUNTIME_DIR=home + "/run",
+                          XDG_CONFIG_HOME=home + "/config",
+                          XDG_DATA_HOME=home + "/data", XDG_CACHE_HOME=home + "/cache")
+        os.makedirs(home + "/run", mode=0o700)
+        # GNOME 43 opens its Eval only in unsafe mode, which a shell extension may set.
+        tests = home + "/data/gnome-shell/extensions/quelt-tests@quelt.org"
+        os.makedirs(tests)
+        with open(tests + "/metadata.json", "w") as f:
+            f.write('{"uuid": "quelt-tests@quelt.org", "name": "Quelt tests", '
+                    '"description": "Eval for the tests", "shell-version": ["43"]}')
+        with open(tests + "/extension.js", "w") as f:
+            f.write("function init() { return { enable() { global.context.unsafe_mode = true; },"
+                    " disable() {} }; }")
+        with open(home + "/system-bus.conf", "w") as f:
+            f.write(self.SYSTEM_BUS)
+        system = self.bus("--config-file=" + home + "/system-bus.conf")
+        os.environ["DBUS_SYSTEM_BUS_ADDRESS"] = system
+        os.environ["DBUS_SESSION_BUS_ADDRESS"] = self.bus("--session")
+        os.environ.pop("DISPLAY", None)
+        enabled = ", ".join(f"'{e}'" for e in ["quelt-tests@quelt.org", *extensions])
+        run("gsettings", "set", "org.gnome.shell", "disable-user-extensions", "false")
+        run("gsettings", "set", "org.gnome.shell", "enabled-extensions", f"[{enabled}]")
+        self.processes.append(subprocess.Popen(
+            ["gnome-shell", "--headless", "--wayland", "--virtual-monitor", "1280x800"],
+            env=dict(os.environ, LIBGL_ALWAYS_SOFTWARE="1"), stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL))
+        wait_for(lambda: self.eval("global.display.list_all_windows().length") is not None,
+                 "the shell", timeout=60)
+        os.environ.update(DISPLAY=self.eval("imports.gi.GLib.getenv('DISPLAY')"),
+                          XAUTHORITY=self.eval("imports.gi.GLib.getenv('XAUTHORITY')"),
+                          WAYLAND_DISPLAY="wayland-0", XDG_SESSION_TYPE="wayland")
+
+    def eval(self, script):
+        """What script gives inside the shell (as a string), or None when it cannot say."""
+        out = run("gdbus", "call", "--session", "--dest", "org.gnome.Shell", "--object-path",
+                  "/org/gnome/Shell", "--method", "org.gnome.Shell.Eval", script, check=False)
+        found = re.match(r"\(true, '(.*)'\)", out.strip())
+        return json.loads(found.group(1)) if found and found.group(1) else None
+
+    def window(self, what):
+        return self.eval(f"let w = {self.WINDOW}; w ? String({what}) : ''")
+
+    def start_shown(self):
+        program = self.start()
+        wid = program.main_window()
+        # The shell starts in its overview, where a new window gets no focus.
+        wait_for(lambda: self.eval(f"imports.ui.main.overview.hide(); let w = {self.WINDOW}; "
+                                   "if (w) w.activate(global.get_current_time()); "
+                                   "String(global.display.focus_window == w && w != null)")
+                 == "true", "the window active")
+        return wid
+
+    def icon(self):
+        """The icon's button in the panel: x, y, width and height, when it is there at 16 pixels
+        or more each way."""
+        box = self.eval("let m = imports.ui.main.panel.statusArea; "
+                        "let k = Object.keys(m)"
+                        ".find(k => k.startsWith('appindicator-legacy:quelt'));"
+                        " if (!k) ''; else { let [x, y] = m[k].get_transformed_position(); "
+                        "let [w, h] = m[k].get_transformed_size(); [x, y, w, h].join(','); }")
+        if not box:
+            return None
+        x, y, w, h = (float(v) for v in box.split(","))
+        return (x, y, w, h) if min(w, h) >= 16 else None  # laid out, at a size one can click
+
+    def click(self, x, y):
+        self.eval("const C = imports.gi.Clutter; if (!global.quelt_pointer) global.quelt_pointer ="
+                  " C.get_default_backend().get_default_seat().create_virtual_device("
+                  "C.InputDeviceType.POINTER_DEVICE); let d = global.quelt_pointer; "
+                  f"d.notify_absolute_motion(global.get_current_time() * 1000, {x}, {y}); ''")
+        time.sleep(0.3)
+        self.eval("const C = imports.gi.Clutter; let d = global.quelt_pointer; "
+                  "let t = global.get_current_time() * 1000; "
+                  "d.notify_button(t, C.BUTTON_PRIMARY, C.ButtonState.PRESSED); "
+                  "d.notify_button(t + 50000, C.BUTTON_PRIMARY, C.ButtonState.RELEASED); ''")
+
+    def type_look(self, round):
+        """Types "look" and Return on a keyboard of the shell's, which must reach the server."""
+        if not self.eval("String(!!global.quelt_keys)") == "true":
+            self.eval("const C = imports.gi.Clutter; global.quelt_keys = C.get_default_backend()"
+                      ".get_default_seat()"
+                      ".create_virtual_device(C.InputDeviceType.KEYBOARD_DEVICE); ''")
+            time.sleep(0.5)  # a new virtual keyboard drops the keys sent at once
+        before = self.server.received()
+        for code in (38, 24, 24, 37, 28):  # evdev: l o o k Return
+            self.eval("const C = imports.gi.Clutter; let d = global.quelt_keys; "
+                      "let t = global.get_current_time() * 1000; "
+                      f"d.notify_key(t, {code}, C.KeyState.PRESSED); "
+                      f"d.notify_key(t + 1000, {code}, C.KeyState.RELEASED); ''")
+        wait_for(lambda: self.server.received() == before + b"look\r\n",
+                 f"the typed line on the wire ({round})")
+
+    def test_with_the_appindicator_extension(self):
+        self.shell(["ubuntu-appindicators@ubuntu.com"])
+        wid = self.start_shown()
+        wait_for(self.icon, "the icon in the panel from the first activation")
+        for round in (1, 2):
+            self.assertEqual(self.window("w.can_minimize()"), "true", "minimizable")
+            self.eval(f"{self.WINDOW}.minimize(); ''")
+            wait_for(lambda: x_state(wid) == "Withdrawn", f"the window hidden ({round})")
+            x, y, w, h = wait_for(settled(self.icon), f"the icon while hidden ({round})")
+            self.click(x + w / 2, y + h / 2)
+            wait_for(lambda: mapped(wid), f"the window back ({round})")
+            wait_for(lambda: self.eval("global.display.focus_window ? "
+                                       "global.display.focus_window.get_title() : ''")
+                     == "Quelt Client 0.1", f"the window focused ({round})")
+            self.type_look(round)
+
+    def test_plain_gnome_keeps_an_ordinary_minimize(self):
+        self.shell([])
+        wid = self.start_shown()
+        self.eval(f"{self.WINDOW}.minimize(); ''")
+        wait_for(lambda: x_state(wid) == "Iconic", "an ordinary minimize")
+        self.assertEqual(self.window("w.is_skip_taskbar()"), "false")
+        self.assertEqual(self.eval("String(Object.keys(imports.ui.main.panel.statusArea)"
+                                   ".find(k => k.includes('quelt')) || '')"), "", "no icon")
+        self.eval(f"{self.WINDOW}.activate(global.get_current_time()); ''")
+        wait_for(lambda: mapped(wid), "the window back")
+        self.type_look(1)
 
 
 class WaylandTest(DesktopTest):
