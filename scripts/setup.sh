@@ -15,6 +15,7 @@ packages=(
                                           # manager
   weston xwayland qt6-wayland             # a Wayland session that offers X11 too
   gnome-shell gnome-shell-extension-appindicator  # GNOME on Wayland, with and without a tray
+  kwin-wayland kwin-style-breeze waybar   # KDE's compositor on Wayland, with a tray of items
   desktop-file-utils appstream            # the install's launcher and app metadata, validated
   fonts-liberation                        # metric twins of Courier New and Arial
   imagemagick                             # screenshots

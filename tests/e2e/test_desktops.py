@@ -14,12 +14,14 @@ import tempfile
 import time
 import unittest
 
-from desktop import (DesktopTest, OtherDesktop, embedder, geometry, mapped, move_to, run,
-                     screenshot, tray_manager, wait_for, weston_xwayland, windows, x_state)
+from desktop import (ARTIFACTS, DesktopTest, OtherDesktop, embedder, geometry, mapped, move_to,
+                     run, screenshot, tray_manager, wait_for, weston_xwayland, windows, x_state)
 
 SCREEN = (1280, 1024)  # OtherDesktop's
 ICON_FIELD = "#000080"  # the icon picture's main colour
-WATCHER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "status_notifier_watcher.py")
+HERE = os.path.dirname(os.path.abspath(__file__))
+WATCHER = os.path.join(HERE, "status_notifier_watcher.py")
+KWIN_SCREENSHOT = os.path.join(HERE, "kwin_screenshot.py")
 TRAYER = ["trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height",
           "24", "--SetDockType", "true", "--SetPartialStrut", "true"]
 
@@ -31,12 +33,12 @@ def embedded_icon():
     return None
 
 
-def drawn_icon():
+def drawn_icon(shot=None):
     """Where the icon's picture is on the screen at a size a hand can click (16 pixels or more
     each way): x, y, width and height of the largest patch of its navy field in a screenshot
     taken while the main window, whose title bar shows the same picture, is hidden. Some trays
     show the icon's own window, others a copy they draw; a task list's 14-pixel icon is smaller."""
-    shot = screenshot("desktop-hidden.png")
+    shot = shot or screenshot("desktop-hidden.png")
     found = run("convert", shot, "-fuzz", "15%", "-fill", "black", "+opaque", ICON_FIELD, "-fill",
                 "white", "-opaque", ICON_FIELD, "-define", "connected-components:verbose=true",
                 "-connected-components", "8", "null:")
@@ -62,6 +64,23 @@ def docked_place():
     """The icon's window's place on the screen, while a tray shows it."""
     icon = embedded_icon()
     return geometry(icon) if icon else None
+
+
+def xwayland_display(compositor):
+    """The X display of the Xwayland that the compositor (a process id) started, or None."""
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{pid}/stat") as f:
+                parent = int(f.read().rsplit(")", 1)[1].split()[1])
+            with open(f"/proc/{pid}/cmdline", "rb") as f:
+                command = f.read().split(b"\0")
+        except (OSError, ValueError, IndexError):
+            continue
+        if parent == compositor and command[0].endswith(b"Xwayland"):
+            found = [a for a in command if re.fullmatch(rb":\d+", a)]
+            if found:
+                return found[0].decode()
+    return None
 
 
 def allowed_actions(wid):
@@ -216,6 +235,118 @@ class DesktopsTest(DesktopSession):
             self.hide_and_bring_back_twice("mutter", drawn=False)
 
 
+class WaylandSession(DesktopTest):
+    """A compositor's session of the test's own: its home, its processes (each ended with
+    whatever it started, Xwayland among them) and the environment it sets for the program."""
+
+    def setUp(self):
+        super().setUp()
+        self.home = tempfile.mkdtemp(prefix="quelt-session-")
+        self.processes = []
+        self.own = dict(os.environ)
+        self.started = time.monotonic()
+
+    def tearDown(self):
+        if self.program:
+            self.program.stop()
+            self.program = None
+        for process in reversed(self.processes):
+            try:
+                os.killpg(process.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+            process.wait()
+        os.environ.clear()
+        os.environ.update(self.own)
+        shutil.rmtree(self.home, ignore_errors=True)
+        super().tearDown()
+        print(f"  {self.id().split('.')[-1]}: {time.monotonic() - self.started:.1f} s", flush=True)
+
+    def launch(self, *command, **environment):
+        process = subprocess.Popen(list(command), env=dict(os.environ, **environment),
+                                   start_new_session=True, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        self.processes.append(process)
+        return process
+
+    def bus(self, *arguments):
+        """Starts a D-Bus daemon; its address."""
+        process = subprocess.Popen(["dbus-daemon", "--nofork", "--print-address=1", *arguments],
+                                   start_new_session=True, stdout=subprocess.PIPE, text=True)
+        self.processes.append(process)
+        return process.stdout.readline().strip()
+
+
+class KWinTest(WaylandSession):
+    """KWin on Wayland (virtual, headless, with Xwayland) and waybar's tray, a StatusNotifierItem
+    host: the program runs through Xwayland, its icon is an item, what KWin shows is read back
+    through its screenshot service, and a click on the icon is the host's activation of it."""
+
+    def setUp(self):
+        super().setUp()
+        self.assertTrue(shutil.which("kwin_wayland") and shutil.which("waybar"),
+                        "kwin_wayland, waybar: run scripts/setup.sh")
+
+    def session(self):
+        home = self.home
+        os.environ.update(HOME=home, XDG_RUNTIME_DIR=home + "/run",
+                          XDG_CONFIG_HOME=home + "/config", XDG_DATA_HOME=home + "/data",
+                          XDG_CACHE_HOME=home + "/cache")
+        os.makedirs(home + "/run", mode=0o700)
+        os.environ["DBUS_SESSION_BUS_ADDRESS"] = self.bus("--session")
+        os.environ.pop("DISPLAY", None)
+        # Debian's kwin_wayland carries a file capability that a sandbox may refuse at exec.
+        kwin = shutil.copy(shutil.which("kwin_wayland"), home + "/kwin_wayland")
+        compositor = self.launch(kwin, "--virtual", "--xwayland", "--socket", "quelt-kwin",
+                                 "--width", "1280", "--height", "800",
+                                 KWIN_SCREENSHOT_NO_PERMISSION_CHECKS="1")
+        os.environ.update(DISPLAY=wait_for(lambda: xwayland_display(compositor.pid), "Xwayland"),
+                          WAYLAND_DISPLAY="quelt-kwin", XDG_SESSION_TYPE="wayland")
+        os.makedirs(home + "/config/waybar")
+        with open(home + "/config/waybar/config", "w") as f:
+            f.write('{"layer": "top", "position": "top", "height": 30, "modules-right": ["tray"],'
+                    ' "tray": {"icon-size": 22}}')
+        self.launch("waybar")
+        wait_for(lambda: "true" in self.watcher("IsStatusNotifierHostRegistered"), "waybar's tray")
+
+    def watcher(self, name):
+        return run("gdbus", "call", "--session", "--dest", "org.kde.StatusNotifierWatcher",
+                   "--object-path", "/StatusNotifierWatcher", "--method",
+                   "org.freedesktop.DBus.Properties.Get", "org.kde.StatusNotifierWatcher", name,
+                   check=False)
+
+    def shown_icon(self):
+        shot = os.path.join(ARTIFACTS, "desktop-kwin.png")
+        os.makedirs(ARTIFACTS, exist_ok=True)
+        subprocess.run(["/usr/bin/python3", KWIN_SCREENSHOT, shot], check=True)
+        return drawn_icon(shot)
+
+    def activate(self):
+        """As waybar does at a click on the icon: the item's Activate."""
+        found = re.search(r"'([^']+)'", self.watcher("RegisteredStatusNotifierItems"))
+        service, _, path = found.group(1).partition("/")
+        run("gdbus", "call", "--session", "--dest", service, "--object-path",
+            "/" + (path or "StatusNotifierItem"), "--method", "org.kde.StatusNotifierItem.Activate",
+            "10", "10")
+
+    def test_kwin_with_waybar(self):
+        self.session()
+        program = self.start()
+        wid = program.main_window()  # through Xwayland
+        wait_for(lambda: "_NET_WM_STATE_SKIP_TASKBAR" in
+                 run("xprop", "-id", str(wid), "_NET_WM_STATE"), "the icon instead of the button")
+        for round in (1, 2):
+            self.assertIn("_NET_WM_ACTION_MINIMIZE", allowed_actions(wid))
+            run("xdotool", "windowminimize", str(wid))
+            wait_for(lambda: not mapped(wid), f"the window hidden ({round})")
+            wait_for(self.shown_icon, f"the icon on the screen ({round})")
+            self.activate()
+            wait_for(lambda: mapped(wid), f"the window back ({round})")
+            wait_for(lambda: str(hex(wid)) in run("xprop", "-root", "_NET_ACTIVE_WINDOW"),
+                     f"the window active ({round})")
+            self.assert_typing_reaches_the_server(f"look {round}")
+
+
 class StatusNotifierTest(DesktopSession):
     """A desktop whose tray hosts StatusNotifierItems and has no XEmbed tray (as waybar on KWin,
     seen from Xwayland), with a scripted watcher for the host."""
@@ -264,7 +395,7 @@ class StatusNotifierTest(DesktopSession):
                 self.assert_typing_reaches_the_server(f"look {round}")
 
 
-class GnomeShellTest(DesktopTest):
+class GnomeShellTest(WaylandSession):
     """GNOME Shell on Wayland (headless, with Xwayland), driven through its own Eval: the icon
     in the panel through the AppIndicator extension's tray for X11 programs, and plain GNOME
     without it. The shell's panel is not on the X server, so the icon is measured and clicked,
@@ -282,30 +413,10 @@ class GnomeShellTest(DesktopTest):
     def setUp(self):
         super().setUp()
         self.assertTrue(shutil.which("gnome-shell"), "gnome-shell: run scripts/setup.sh")
-        self.home = tempfile.mkdtemp(prefix="quelt-gnome-")
-        self.processes = []
-        self.own = dict(os.environ)
-        self.started = time.monotonic()
 
     def tearDown(self):
-        if self.program:
-            self.program.stop()
-            self.program = None
-        for process in reversed(self.processes):
-            process.kill()
-            process.wait()
-        os.environ.clear()
-        os.environ.update(self.own)
-        subprocess.run(["umount", "/run/systemd"], stderr=subprocess.DEVNULL)
-        shutil.rmtree(self.home, ignore_errors=True)
         super().tearDown()
-        print(f"  {self.id().split('.')[-1]}: {time.monotonic() - self.started:.1f} s", flush=True)
-
-    def bus(self, *arguments):
-        process = subprocess.Popen(["dbus-daemon", "--nofork", "--print-address=1", *arguments],
-                                   stdout=subprocess.PIPE, text=True)
-        self.processes.append(process)
-        return process.stdout.readline().strip()
+        subprocess.run(["umount", "/run/systemd"], stderr=subprocess.DEVNULL)
 
     def shell(self, extensions):
         """Starts the shell with these extensions, as a session of the test's own."""
@@ -335,10 +446,8 @@ class GnomeShellTest(DesktopTest):
         enabled = ", ".join(f"'{e}'" for e in ["quelt-tests@quelt.org", *extensions])
         run("gsettings", "set", "org.gnome.shell", "disable-user-extensions", "false")
         run("gsettings", "set", "org.gnome.shell", "enabled-extensions", f"[{enabled}]")
-        self.processes.append(subprocess.Popen(
-            ["gnome-shell", "--headless", "--wayland", "--virtual-monitor", "1280x800"],
-            env=dict(os.environ, LIBGL_ALWAYS_SOFTWARE="1"), stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL))
+        self.launch("gnome-shell", "--headless", "--wayland", "--virtual-monitor", "1280x800",
+                    LIBGL_ALWAYS_SOFTWARE="1")
         wait_for(lambda: self.eval("global.display.list_all_windows().length") is not None,
                  "the shell", timeout=60)
         os.environ.update(DISPLAY=self.eval("imports.gi.GLib.getenv('DISPLAY')"),
