@@ -20,7 +20,9 @@ def run(*args, check=True):
     return subprocess.run(args, check=check, capture_output=True, text=True).stdout
 
 
-def wait_for(predicate, what, timeout=10.0, interval=0.02):
+# Long enough for a machine of two cores that runs the sanitizer build beside other suites; a
+# wait that succeeds ends as soon as it does.
+def wait_for(predicate, what, timeout=30.0, interval=0.02):
     deadline = time.monotonic() + timeout
     while True:
         value = predicate()

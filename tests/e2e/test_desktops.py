@@ -170,7 +170,7 @@ class DesktopSession(DesktopTest):
                         process[0] = test.launch(*panel)
                     return tray_manager()
 
-                wait_for(tray, panel[0] + "'s notification area", timeout=30)
+                wait_for(tray, panel[0] + "'s notification area", timeout=60)
                 return self
 
             def __exit__(self, *exc):
@@ -533,7 +533,8 @@ class GnomeShellTest(WaylandSession):
     def test_plain_gnome_keeps_an_ordinary_minimize(self):
         self.shell([])
         wid = self.start_shown()
-        self.eval(f"{self.WINDOW}.minimize(); ''")
+        # As the title bar's button does; asked again until the shell has done it.
+        wait_for(lambda: self.window("(w.minimize(), w.minimized)") == "true", "the minimize")
         wait_for(lambda: x_state(wid) == "Iconic", "an ordinary minimize")
         self.assertEqual(self.window("w.is_skip_taskbar()"), "false")
         self.assertEqual(self.eval("String(Object.keys(imports.ui.main.panel.statusArea)"
