@@ -83,6 +83,27 @@ def xwayland_display(compositor):
     return None
 
 
+def shell_eval(shell, script):
+    """What script gives inside a JavaScript shell (its D-Bus name and interface, as GNOME
+    Shell's and Cinnamon's Eval are named), or None when it cannot say."""
+    out = run("gdbus", "call", "--session", "--dest", shell, "--object-path",
+              "/" + shell.replace(".", "/"), "--method", shell + ".Eval", script, check=False)
+    found = re.match(r"\(true, '(.*)'\)", out.strip())
+    return json.loads(found.group(1)) if found and found.group(1) else None
+
+
+# Cinnamon has started once its applets have loaded (it makes its accessibility handler then)
+# and, when one failed (printers, without a print service), once its notification of that,
+# 3 s later, has made the notifications applet appear in the panel, moving the tray beside it.
+CINNAMON_STARTED = """(() => {
+    const main = imports.ui.main;
+    if (!main.a11yHandler) return false;
+    return !main.xlet_startup_error || imports.ui.appletManager
+        .getRunningInstancesForUuid("notifications@cinnamon.org")
+        .every(applet => applet.notifications.length > 0);
+})()"""
+
+
 def allowed_actions(wid):
     return run("xprop", "-id", str(wid), "_NET_WM_ALLOWED_ACTIONS", check=False)
 
@@ -223,8 +244,12 @@ class DesktopsTest(DesktopSession):
             self.hide_and_bring_back_twice("trayer")
 
     # Cinnamon's window manager, like mutter, will not minimize a window that skips the taskbar.
+    # The program starts once the panel is laid out: a click aimed at the icon's place while an
+    # applet appears beside it hits that applet and opens its menu.
     def test_cinnamon(self):
         with self.desktop(["cinnamon", "--replace"], None):
+            wait_for(lambda: shell_eval("org.Cinnamon", CINNAMON_STARTED), "Cinnamon started",
+                     timeout=60)
             self.hide_and_bring_back_twice("cinnamon")
 
     # mutter, GNOME's window manager (Cinnamon's is its fork), will not minimize a window that
@@ -455,11 +480,7 @@ class GnomeShellTest(WaylandSession):
                           WAYLAND_DISPLAY="wayland-0", XDG_SESSION_TYPE="wayland")
 
     def eval(self, script):
-        """What script gives inside the shell (as a string), or None when it cannot say."""
-        out = run("gdbus", "call", "--session", "--dest", "org.gnome.Shell", "--object-path",
-                  "/org/gnome/Shell", "--method", "org.gnome.Shell.Eval", script, check=False)
-        found = re.match(r"\(true, '(.*)'\)", out.strip())
-        return json.loads(found.group(1)) if found and found.group(1) else None
+        return shell_eval("org.gnome.Shell", script)
 
     def window(self, what):
         return self.eval(f"let w = {self.WINDOW}; w ? String({what}) : ''")
