@@ -237,14 +237,15 @@ def tray_manager():
 
 def weston_xwayland(runtime):
     """weston, headless, with Xwayland, its Wayland socket named quelt-wayland in runtime (a
-    private XDG_RUNTIME_DIR): the process and the X display it offers, as its log names it."""
+    private XDG_RUNTIME_DIR): the process, the leader of its own process group with the Xwayland
+    it starts, and the X display it offers, as its log names it."""
     env = dict(os.environ, XDG_RUNTIME_DIR=runtime)
     env.pop("DISPLAY", None)
     log = os.path.join(runtime, "weston.log")
     with open(log, "w") as out:
         server = subprocess.Popen(["weston", "--backend=headless-backend.so", "--xwayland",
                                    "--socket=quelt-wayland", "--idle-time=0"], env=env,
-                                  stdout=out, stderr=subprocess.STDOUT)
+                                  stdout=out, stderr=subprocess.STDOUT, start_new_session=True)
     deadline = time.monotonic() + 15
     while time.monotonic() < deadline:
         found = re.search(r"xserver listening on display (:\d+)", open(log).read())

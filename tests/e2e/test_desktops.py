@@ -108,25 +108,30 @@ def allowed_actions(wid):
     return run("xprop", "-id", str(wid), "_NET_WM_ALLOWED_ACTIONS", check=False)
 
 
-class DesktopSession(DesktopTest):
-    """A test on a desktop of its own; see desktop()."""
+class PrivateSession(DesktopTest):
+    """A test with a desktop session of its own: a home that keeps the session's settings, the
+    processes it started (each ended with whatever it started, Xwayland among them) and the
+    environment it set, all undone at the test's end, whose time is printed."""
 
     def setUp(self):
         super().setUp()
-        self.home = tempfile.mkdtemp(prefix="quelt-home-")  # the desktop's settings stay in it
+        self.home = tempfile.mkdtemp(prefix="quelt-home-")
         self.processes = []
+        self.own = dict(os.environ)
         self.started = time.monotonic()
 
     def tearDown(self):
         if self.program:
             self.program.stop()
             self.program = None
-        self.stop_desktop()
+        self.stop_processes()
+        os.environ.clear()
+        os.environ.update(self.own)
         shutil.rmtree(self.home, ignore_errors=True)
         super().tearDown()
         print(f"  {self.id().split('.')[-1]}: {time.monotonic() - self.started:.1f} s", flush=True)
 
-    def stop_desktop(self):
+    def stop_processes(self):
         while self.processes:
             process = self.processes.pop()
             try:
@@ -135,12 +140,32 @@ class DesktopSession(DesktopTest):
                 pass  # the test ended it
             process.wait()
 
-    def launch(self, *command):
-        process = subprocess.Popen(list(command), env=self.environment, start_new_session=True,
-                                   stdout=subprocess.PIPE if command[0] == "dbus-daemon" else
-                                   subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    def session_environment(self):
+        """The folders a desktop session sets, all in the test's home."""
+        home = self.home
+        os.makedirs(home + "/run", mode=0o700, exist_ok=True)
+        return dict(HOME=home, XDG_RUNTIME_DIR=home + "/run", XDG_CONFIG_HOME=home + "/config",
+                    XDG_DATA_HOME=home + "/data", XDG_CACHE_HOME=home + "/cache")
+
+    def launch(self, *command, env=None, **environment):
+        """Starts a process of the session, in os.environ or env, with environment added."""
+        process = subprocess.Popen(list(command), env=dict(env or os.environ, **environment),
+                                   start_new_session=True, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
         self.processes.append(process)
         return process
+
+    def bus(self, *arguments, env=None):
+        """Starts a D-Bus daemon; its address."""
+        process = subprocess.Popen(["dbus-daemon", "--nofork", "--print-address=1", *arguments],
+                                   env=env, start_new_session=True, stdout=subprocess.PIPE,
+                                   text=True)
+        self.processes.append(process)
+        return process.stdout.readline().strip()
+
+
+class DesktopSession(PrivateSession):
+    """A test on an X desktop of its own; see desktop()."""
 
     def desktop(self, window_manager, panel, environment=None, xembed=True):
         """Runs the rest of the with block on a new X server with this window manager and panel,
@@ -164,16 +189,13 @@ class DesktopSession(DesktopTest):
                     raise
 
             def start(self):
-                test.environment = dict(os.environ, HOME=test.home,
-                                        XDG_CONFIG_HOME=test.home + "/.config",
-                                        XDG_CACHE_HOME=test.home + "/.cache",
+                test.environment = dict(os.environ, **test.session_environment(),
                                         LIBGL_ALWAYS_SOFTWARE="1", **(environment or {}))
-                bus = test.launch("dbus-daemon", "--session", "--nofork", "--print-address=1")
-                address = bus.stdout.readline().decode().strip()
+                address = test.bus("--session", env=test.environment)
                 test.environment["DBUS_SESSION_BUS_ADDRESS"] = address
                 self.own_bus = os.environ.get("DBUS_SESSION_BUS_ADDRESS")
                 os.environ["DBUS_SESSION_BUS_ADDRESS"] = address
-                test.launch(*window_manager)
+                test.launch(*window_manager, env=test.environment)
                 if not panel:  # a shell that is window manager and panel in one (Cinnamon)
                     if xembed:
                         wait_for(tray_manager, window_manager[0] + "'s notification area",
@@ -184,11 +206,11 @@ class DesktopSession(DesktopTest):
                 time.sleep(0.5)  # it takes the root window's redirect before any client maps
                 # A panel that ends as it starts (trayer, now and then, racing the window
                 # manager) is started again, as a desktop session does.
-                process = [test.launch(*panel)]
+                process = [test.launch(*panel, env=test.environment)]
 
                 def tray():
                     if not tray_manager() and process[0].poll() is not None:
-                        process[0] = test.launch(*panel)
+                        process[0] = test.launch(*panel, env=test.environment)
                     return tray_manager()
 
                 wait_for(tray, panel[0] + "'s notification area", timeout=60)
@@ -198,7 +220,7 @@ class DesktopSession(DesktopTest):
                 if test.program:
                     test.program.stop()
                     test.program = None
-                test.stop_desktop()
+                test.stop_processes()
                 if self.own_bus is None:
                     os.environ.pop("DBUS_SESSION_BUS_ADDRESS", None)
                 else:
@@ -260,49 +282,7 @@ class DesktopsTest(DesktopSession):
             self.hide_and_bring_back_twice("mutter", drawn=False)
 
 
-class WaylandSession(DesktopTest):
-    """A compositor's session of the test's own: its home, its processes (each ended with
-    whatever it started, Xwayland among them) and the environment it sets for the program."""
-
-    def setUp(self):
-        super().setUp()
-        self.home = tempfile.mkdtemp(prefix="quelt-session-")
-        self.processes = []
-        self.own = dict(os.environ)
-        self.started = time.monotonic()
-
-    def tearDown(self):
-        if self.program:
-            self.program.stop()
-            self.program = None
-        for process in reversed(self.processes):
-            try:
-                os.killpg(process.pid, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
-            process.wait()
-        os.environ.clear()
-        os.environ.update(self.own)
-        shutil.rmtree(self.home, ignore_errors=True)
-        super().tearDown()
-        print(f"  {self.id().split('.')[-1]}: {time.monotonic() - self.started:.1f} s", flush=True)
-
-    def launch(self, *command, **environment):
-        process = subprocess.Popen(list(command), env=dict(os.environ, **environment),
-                                   start_new_session=True, stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.DEVNULL)
-        self.processes.append(process)
-        return process
-
-    def bus(self, *arguments):
-        """Starts a D-Bus daemon; its address."""
-        process = subprocess.Popen(["dbus-daemon", "--nofork", "--print-address=1", *arguments],
-                                   start_new_session=True, stdout=subprocess.PIPE, text=True)
-        self.processes.append(process)
-        return process.stdout.readline().strip()
-
-
-class KWinTest(WaylandSession):
+class KWinTest(PrivateSession):
     """KWin on Wayland (virtual, headless, with Xwayland) and waybar's tray, a StatusNotifierItem
     host: the program runs through Xwayland, its icon is an item, what KWin shows is read back
     through its screenshot service, and a click on the icon is the host's activation of it."""
@@ -314,10 +294,7 @@ class KWinTest(WaylandSession):
 
     def session(self):
         home = self.home
-        os.environ.update(HOME=home, XDG_RUNTIME_DIR=home + "/run",
-                          XDG_CONFIG_HOME=home + "/config", XDG_DATA_HOME=home + "/data",
-                          XDG_CACHE_HOME=home + "/cache")
-        os.makedirs(home + "/run", mode=0o700)
+        os.environ.update(self.session_environment())
         os.environ["DBUS_SESSION_BUS_ADDRESS"] = self.bus("--session")
         os.environ.pop("DISPLAY", None)
         # Debian's kwin_wayland carries a file capability that a sandbox may refuse at exec.
@@ -420,7 +397,7 @@ class StatusNotifierTest(DesktopSession):
                 self.assert_typing_reaches_the_server(f"look {round}")
 
 
-class GnomeShellTest(WaylandSession):
+class GnomeShellTest(PrivateSession):
     """GNOME Shell on Wayland (headless, with Xwayland), driven through its own Eval: the icon
     in the panel through the AppIndicator extension's tray for X11 programs, and plain GNOME
     without it. The shell's panel is not on the X server, so the icon is measured and clicked,
@@ -449,10 +426,7 @@ class GnomeShellTest(WaylandSession):
         if os.path.isdir("/run/systemd"):
             subprocess.run(["mount", "-t", "tmpfs", "hidden-systemd", "/run/systemd"], check=True)
         home = self.home
-        os.environ.update(HOME=home, XDG_RUNTIME_DIR=home + "/run",
-                          XDG_CONFIG_HOME=home + "/config",
-                          XDG_DATA_HOME=home + "/data", XDG_CACHE_HOME=home + "/cache")
-        os.makedirs(home + "/run", mode=0o700)
+        os.environ.update(self.session_environment())
         # GNOME 43 opens its Eval only in unsafe mode, which a shell extension may set.
         tests = home + "/data/gnome-shell/extensions/quelt-tests@quelt.org"
         os.makedirs(tests)
@@ -565,34 +539,18 @@ class GnomeShellTest(WaylandSession):
         self.type_look(1)
 
 
-class WaylandTest(DesktopTest):
+class WaylandTest(PrivateSession):
     """A Wayland session (weston, headless) that also offers X11 through Xwayland, as GNOME's
     and KDE's do."""
 
     def setUp(self):
         super().setUp()
-        self.runtime = tempfile.mkdtemp(prefix="quelt-wayland-")
-        os.chmod(self.runtime, 0o700)
-        self.compositor, self.display = weston_xwayland(self.runtime)
-        self.assertTrue(self.display, "weston with Xwayland: run scripts/setup.sh")
-        self.own = {name: os.environ.get(name) for name in
-                    ("DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "XDG_SESSION_TYPE")}
-        os.environ.update(DISPLAY=self.display, WAYLAND_DISPLAY="quelt-wayland",
-                          XDG_RUNTIME_DIR=self.runtime, XDG_SESSION_TYPE="wayland")
-
-    def tearDown(self):
-        if self.program:
-            self.program.stop()
-            self.program = None
-        self.compositor.kill()
-        self.compositor.wait()
-        for name, value in self.own.items():
-            if value is None:
-                os.environ.pop(name, None)
-            else:
-                os.environ[name] = value
-        shutil.rmtree(self.runtime, ignore_errors=True)
-        super().tearDown()
+        runtime = self.session_environment()["XDG_RUNTIME_DIR"]
+        compositor, display = weston_xwayland(runtime)
+        self.assertTrue(display, "weston with Xwayland: run scripts/setup.sh")
+        self.processes.append(compositor)
+        os.environ.update(DISPLAY=display, WAYLAND_DISPLAY="quelt-wayland",
+                          XDG_RUNTIME_DIR=runtime, XDG_SESSION_TYPE="wayland")
 
     # The program takes X11, where minimizing can hide it into the icon. Qt alone would take
     # Wayland there.

@@ -33,8 +33,9 @@ def wine(*args, timeout=60):
 class WineProgram(Program):
     """Quelt.exe, copied alone into a directory of its own, where its day files go."""
 
-    def __init__(self, directory, minimized=False):
+    def __init__(self, directory, minimized=False, server=None):
         super().__init__(directory, copy=False, start=False)
+        self.server = server
         shutil.copy2(os.path.join(WINDOWS_BUILD, "win32/Quelt.exe"), directory)
         show = ["/min"] if minimized else []
         with open(os.path.join(directory, "wine.out"), "ab") as out:
@@ -53,7 +54,18 @@ class WineProgram(Program):
         return wine(os.path.join(WINDOWS_BUILD, "tests/win32/quelt_probe.exe"), what)
 
     def wait_exit(self, timeout=15):
-        return super().wait_exit(timeout)
+        """The exit code; a program still running is described as far as the desktop shows it,
+        its screen kept as windows-still-running.png."""
+        try:
+            return super().wait_exit(timeout)
+        except subprocess.TimeoutExpired:
+            screenshot("windows-still-running.png")
+            shown = [run("xdotool", "getwindowname", str(w), check=False).strip()
+                     for w in windows(".") if mapped(w)]
+            raise AssertionError(f"still running after {timeout} s; its windows: {shown}; the "
+                                 f"error box: {self.probe('box')!r}; the pane: "
+                                 f"{self.probe('text')!r}; the server got: "
+                                 f"{self.server and self.server.received()!r}") from None
 
     def stop(self):
         super().stop()
@@ -133,7 +145,7 @@ class WindowsProgramTest(DesktopTest):
     def start_wine(self, server=True, minimized=False):
         if server:
             self.server = GameServer(self.dir)
-        self.program = WineProgram(self.dir, minimized)
+        self.program = WineProgram(self.dir, minimized, self.server)
         if server:
             self.server.wait_connected()
         return self.program
