@@ -64,7 +64,8 @@ class WineProgram(Program):
                      for w in windows(".") if mapped(w)]
             raise AssertionError(f"still running after {timeout} s; its windows: {shown}; the "
                                  f"error box: {self.probe('box')!r}; the pane: "
-                                 f"{self.probe('text')!r}; the server got: "
+                                 f"{self.probe('text')!r}; the input's selection: "
+                                 f"{self.probe('selection')!r}; the server got: "
                                  f"{self.server and self.server.received()!r}") from None
 
     def stop(self):
