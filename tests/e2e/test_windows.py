@@ -60,13 +60,19 @@ class WineProgram(Program):
             return super().wait_exit(timeout)
         except subprocess.TimeoutExpired:
             screenshot("windows-still-running.png")
-            shown = [run("xdotool", "getwindowname", str(w), check=False).strip()
-                     for w in windows(".") if mapped(w)]
-            raise AssertionError(f"still running after {timeout} s; its windows: {shown}; the "
+            shown = [run("xdotool", "getwindowname", wid, check=False).strip() for wid in
+                     run("xdotool", "search", "--class", r"\.exe", check=False).split()
+                     if mapped(wid)]
+            raise AssertionError(f"still running after {timeout} s; Wine's windows: {shown}; the "
                                  f"error box: {self.probe('box')!r}; the pane: "
                                  f"{self.probe('text')!r}; the input's selection: "
                                  f"{self.probe('selection')!r}; the server got: "
-                                 f"{self.server and self.server.received()!r}") from None
+                                 f"{self.server and self.server.received()!r}; Wine said: "
+                                 f"{self.wine_output()[-2000:]!r}") from None
+
+    def wine_output(self):
+        with open(os.path.join(self.directory, "wine.out"), "rb") as f:
+            return f.read().decode("latin-1")
 
     def stop(self):
         super().stop()
