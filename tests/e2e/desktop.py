@@ -197,8 +197,13 @@ class OtherDesktop:
                                         "1280x1024x24", "-nolisten", "tcp"], pass_fds=(write,),
                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write)
-        display = os.read(read, 16).decode().strip()
-        os.close(read)
+        # The X server writes the number and its newline apart, and ends with a fatal error if
+        # the pipe is closed between the two: the whole line is read, up to its end.
+        with os.fdopen(read, "rb") as numbers:
+            display = numbers.readline().decode().strip()
+        if not display:
+            self.server.wait()
+            raise AssertionError("Xvfb did not start")
         self.before = os.environ["DISPLAY"]
         os.environ["DISPLAY"] = ":" + display
         self.manager = None
