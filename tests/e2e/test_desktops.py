@@ -15,9 +15,9 @@ import time
 import unittest
 
 from desktop import (ARTIFACTS, DesktopTest, OtherDesktop, embedder, geometry, mapped, move_to,
-                     run, screenshot, tray_manager, wait_for, weston_xwayland, windows, x_state)
+                     run, screenshot, tray_manager, wait_for, weston_xwayland, windows, wm_state,
+                     x_state)
 
-SCREEN = (1280, 1024)  # OtherDesktop's
 ICON_FIELD = "#000080"  # the icon picture's main colour
 HERE = os.path.dirname(os.path.abspath(__file__))
 WATCHER = os.path.join(HERE, "status_notifier_watcher.py")
@@ -147,6 +147,13 @@ class PrivateSession(DesktopTest):
         return dict(HOME=home, XDG_RUNTIME_DIR=home + "/run", XDG_CONFIG_HOME=home + "/config",
                     XDG_DATA_HOME=home + "/data", XDG_CACHE_HOME=home + "/cache")
 
+    def join_session(self):
+        """Makes the test's environment a compositor's session of its own: the home's folders, a
+        session bus, and no X display until the compositor offers one."""
+        os.environ.update(self.session_environment())
+        os.environ["DBUS_SESSION_BUS_ADDRESS"] = self.bus("--session")
+        os.environ.pop("DISPLAY", None)
+
     def launch(self, *command, env=None, **environment):
         """Starts a process of the session, in os.environ or env, with environment added."""
         process = subprocess.Popen(list(command), env=dict(env or os.environ, **environment),
@@ -178,8 +185,6 @@ class DesktopSession(PrivateSession):
         test = self
 
         class Desktop(OtherDesktop):
-            own_bus = None
-
             def __enter__(self):
                 super().__enter__()
                 try:
@@ -193,8 +198,7 @@ class DesktopSession(PrivateSession):
                                         LIBGL_ALWAYS_SOFTWARE="1", **(environment or {}))
                 address = test.bus("--session", env=test.environment)
                 test.environment["DBUS_SESSION_BUS_ADDRESS"] = address
-                self.own_bus = os.environ.get("DBUS_SESSION_BUS_ADDRESS")
-                os.environ["DBUS_SESSION_BUS_ADDRESS"] = address
+                os.environ["DBUS_SESSION_BUS_ADDRESS"] = address  # put back by tearDown
                 test.launch(*window_manager, env=test.environment)
                 if not panel:  # a shell that is window manager and panel in one (Cinnamon)
                     if xembed:
@@ -221,10 +225,6 @@ class DesktopSession(PrivateSession):
                     test.program.stop()
                     test.program = None
                 test.stop_processes()
-                if self.own_bus is None:
-                    os.environ.pop("DBUS_SESSION_BUS_ADDRESS", None)
-                else:
-                    os.environ["DBUS_SESSION_BUS_ADDRESS"] = self.own_bus
                 super().__exit__(*exc)
 
         return Desktop()
@@ -294,9 +294,7 @@ class KWinTest(PrivateSession):
 
     def session(self):
         home = self.home
-        os.environ.update(self.session_environment())
-        os.environ["DBUS_SESSION_BUS_ADDRESS"] = self.bus("--session")
-        os.environ.pop("DISPLAY", None)
+        self.join_session()
         # Debian's kwin_wayland carries a file capability that a sandbox may refuse at exec.
         kwin = shutil.copy(shutil.which("kwin_wayland"), home + "/kwin_wayland")
         compositor = self.launch(kwin, "--virtual", "--xwayland", "--socket", "quelt-kwin",
@@ -335,8 +333,8 @@ class KWinTest(PrivateSession):
         self.session()
         program = self.start()
         wid = program.main_window()  # through Xwayland
-        wait_for(lambda: "_NET_WM_STATE_SKIP_TASKBAR" in
-                 run("xprop", "-id", str(wid), "_NET_WM_STATE"), "the icon instead of the button")
+        wait_for(lambda: "_NET_WM_STATE_SKIP_TASKBAR" in wm_state(wid),
+                 "the icon instead of the button")
         for round in (1, 2):
             self.assertIn("_NET_WM_ACTION_MINIMIZE", allowed_actions(wid))
             run("xdotool", "windowminimize", str(wid))
@@ -379,8 +377,7 @@ class StatusNotifierTest(DesktopSession):
             self.assertTrue(self.said(watcher).startswith("registered "))
             self.assertEqual(self.ask(watcher, "tip"), "tip Quelt client")
             # The icon stands in for the taskbar button from the first activation on.
-            wait_for(lambda: "_NET_WM_STATE_SKIP_TASKBAR" in
-                     run("xprop", "-id", str(wid), "_NET_WM_STATE"), "no taskbar button")
+            wait_for(lambda: "_NET_WM_STATE_SKIP_TASKBAR" in wm_state(wid), "no taskbar button")
             for round in (1, 2):
                 run("xdotool", "windowminimize", str(wid))
                 wait_for(lambda: not mapped(wid), f"the window hidden ({round})")
@@ -426,7 +423,7 @@ class GnomeShellTest(PrivateSession):
         if os.path.isdir("/run/systemd"):
             subprocess.run(["mount", "-t", "tmpfs", "hidden-systemd", "/run/systemd"], check=True)
         home = self.home
-        os.environ.update(self.session_environment())
+        self.join_session()
         # GNOME 43 opens its Eval only in unsafe mode, which a shell extension may set.
         tests = home + "/data/gnome-shell/extensions/quelt-tests@quelt.org"
         os.makedirs(tests)
@@ -438,10 +435,8 @@ class GnomeShellTest(PrivateSession):
                     " disable() {} }; }")
         with open(home + "/system-bus.conf", "w") as f:
             f.write(self.SYSTEM_BUS)
-        system = self.bus("--config-file=" + home + "/system-bus.conf")
-        os.environ["DBUS_SYSTEM_BUS_ADDRESS"] = system
-        os.environ["DBUS_SESSION_BUS_ADDRESS"] = self.bus("--session")
-        os.environ.pop("DISPLAY", None)
+        os.environ["DBUS_SYSTEM_BUS_ADDRESS"] = self.bus("--config-file=" + home +
+                                                         "/system-bus.conf")
         enabled = ", ".join(f"'{e}'" for e in ["quelt-tests@quelt.org", *extensions])
         run("gsettings", "set", "org.gnome.shell", "disable-user-extensions", "false")
         run("gsettings", "set", "org.gnome.shell", "enabled-extensions", f"[{enabled}]")
