@@ -16,9 +16,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# -displayfd picks a free display number itself and writes it to the descriptor.
+# -displayfd picks a free display number itself and writes it to the descriptor. -noreset:
+# by default the server resets when its last client leaves and drops a client that connected
+# meanwhile, so the window manager, starting while the wait below polls, could be refused.
 exec 3> "$runtime/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$runtime/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp >"$runtime/xvfb.log" 2>&1 &
 pids+=($!)
 exec 3>&-
 for _ in $(seq 1 200); do
@@ -36,6 +38,12 @@ for _ in $(seq 1 200); do
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
   sleep 0.05
 done
-xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || { echo "icewm did not start" >&2; exit 1; }
+xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || {
+  echo "icewm did not start; it printed:" >&2
+  cat "$runtime/icewm.log" >&2
+  echo "Xvfb printed:" >&2
+  cat "$runtime/xvfb.log" >&2
+  exit 1
+}
 
 "$@"

@@ -193,9 +193,13 @@ class OtherDesktop:
 
     def __enter__(self):
         read, write = os.pipe()
-        self.server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0",
-                                        "1280x1024x24", "-nolisten", "tcp"], pass_fds=(write,),
-                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # Without -noreset the server resets whenever its last client leaves, and drops a client
+        # that connected meanwhile: a desktop starting while a test polls the display ended at
+        # once, unable to open it.
+        self.server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-noreset", "-screen",
+                                        "0", "1280x1024x24", "-nolisten", "tcp"],
+                                       pass_fds=(write,), stdout=subprocess.DEVNULL,
+                                       stderr=subprocess.DEVNULL)
         os.close(write)
         # The X server writes the number and its newline apart, and ends with a fatal error if
         # the pipe is closed between the two: the whole line is read, up to its end.

@@ -3,6 +3,7 @@ its window manager and its panel as the distribution ships them: the icon must b
 at a size one can click, the window must be one the window manager will minimize, minimizing must
 hide it into the icon, and a click must bring it back with the focus in the input line."""
 
+import glob
 import json
 import os
 import re
@@ -119,6 +120,8 @@ class PrivateSession(DesktopTest):
         self.processes = []
         self.own = dict(os.environ)
         self.started = time.monotonic()
+        for old in glob.glob(self.log_path("*")):
+            os.remove(old)  # an earlier run's
 
     def tearDown(self):
         if self.program:
@@ -139,6 +142,8 @@ class PrivateSession(DesktopTest):
             except ProcessLookupError:
                 pass  # the test ended it
             process.wait()
+            if process.stdout:
+                process.stdout.close()  # a bus's address
 
     def session_environment(self):
         """The folders a desktop session sets, all in the test's home."""
@@ -155,12 +160,27 @@ class PrivateSession(DesktopTest):
         os.environ.pop("DISPLAY", None)
 
     def launch(self, *command, env=None, **environment):
-        """Starts a process of the session, in os.environ or env, with environment added."""
-        process = subprocess.Popen(list(command), env=dict(env or os.environ, **environment),
-                                   start_new_session=True, stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.DEVNULL)
+        """Starts a process of the session, in os.environ or env, with environment added; what it
+        prints goes to its log (see log())."""
+        os.makedirs(ARTIFACTS, exist_ok=True)
+        with open(self.log_path(command[0]), "ab") as out:
+            process = subprocess.Popen(list(command), env=dict(env or os.environ, **environment),
+                                       start_new_session=True, stdout=out,
+                                       stderr=subprocess.STDOUT)
         self.processes.append(process)
         return process
+
+    def log_path(self, program):
+        test = self.id().split(".")[-1]
+        return os.path.join(ARTIFACTS, f"{test}-{os.path.basename(program)}.log")
+
+    def log(self, program, lines=30):
+        """The end of what a program the test launched printed, to say why a desktop failed."""
+        try:
+            with open(self.log_path(program), errors="replace") as f:
+                return "".join(f.readlines()[-lines:])
+        except FileNotFoundError:
+            return ""
 
     def bus(self, *arguments, env=None):
         """Starts a D-Bus daemon; its address."""
@@ -199,25 +219,14 @@ class DesktopSession(PrivateSession):
                 address = test.bus("--session", env=test.environment)
                 test.environment["DBUS_SESSION_BUS_ADDRESS"] = address
                 os.environ["DBUS_SESSION_BUS_ADDRESS"] = address  # put back by tearDown
-                test.launch(*window_manager, env=test.environment)
-                if not panel:  # a shell that is window manager and panel in one (Cinnamon)
-                    if xembed:
-                        wait_for(tray_manager, window_manager[0] + "'s notification area",
-                                 timeout=60)
-                    else:
-                        time.sleep(0.5)
-                    return self
-                time.sleep(0.5)  # it takes the root window's redirect before any client maps
-                # A panel that ends as it starts (trayer, now and then, racing the window
-                # manager) is started again, as a desktop session does.
-                process = [test.launch(*panel, env=test.environment)]
-
-                def tray():
-                    if not tray_manager() and process[0].poll() is not None:
-                        process[0] = test.launch(*panel, env=test.environment)
-                    return tray_manager()
-
-                wait_for(tray, panel[0] + "'s notification area", timeout=60)
+                shell = test.launch(*window_manager, env=test.environment)
+                if panel:
+                    time.sleep(0.5)  # it takes the root window's redirect before any client maps
+                    test.notification_area(panel)
+                elif xembed:  # a shell that is window manager and panel in one (Cinnamon)
+                    test.notification_area(window_manager, shell)
+                else:
+                    time.sleep(0.5)
                 return self
 
             def __exit__(self, *exc):
@@ -228,6 +237,24 @@ class DesktopSession(PrivateSession):
                 super().__exit__(*exc)
 
         return Desktop()
+
+    def notification_area(self, panel, process=None):
+        """Waits for the panel's notification area, starting the panel (or starting it again, if
+        process has ended) as a desktop session does when one ends before its tray is up:
+        trayer, now and then, racing the window manager."""
+        process = [process or self.launch(*panel, env=self.environment)]
+
+        def tray():
+            if not tray_manager() and process[0].poll() is not None:
+                print(f"  {panel[0]} ended (exit code {process[0].returncode}); started again",
+                      flush=True)
+                process[0] = self.launch(*panel, env=self.environment)
+            return tray_manager()
+
+        try:
+            wait_for(tray, panel[0] + "'s notification area", timeout=60)
+        except AssertionError as timeout:
+            raise AssertionError(f"{timeout}; {panel[0]} printed, last:\n{self.log(panel[0])}")
 
     def hide_and_bring_back_twice(self, name, drawn=True):
         program = self.start()
