@@ -6,6 +6,8 @@
 #include "UMain.h"
 #include "UX11.h"
 
+#include <QWindow>
+
 void TfQuelt::SetUpIcon() {
     FIconData.Window = this;
     FIconData.Icon = QIcon(QStringLiteral(":/MAINICON"));
@@ -52,11 +54,19 @@ void TfQuelt::RestoreWindow() {
     }
 }
 
-// Qt maps a window made before it was asked to start minimized as a normal one; the window
-// manager is asked to iconify it once it manages it.
+// A hidden window is mapped once, asking to start iconic (ICCCM's initial state), rather than
+// mapped normal and then iconified: two requests a window manager may take in either order.
+// Qt's X11 window takes the place and size given to its hidden widget only as it is shown, and
+// taking them resets it to normal, mapping it so; given them first, it keeps its iconic hint.
+// A window the window manager minimized and the program then hid never had that hint from Qt.
 void TfQuelt::MinimizeToTaskbar() {
-    const bool mapped = isVisible();
+    if (!isVisible()) {
+        QWindow* const native = windowHandle();
+        if (native && native->windowStates() == Qt::WindowNoState &&
+            native->geometry() != geometry())
+            native->setGeometry(geometry());
+        if (X11::Available())
+            X11::StartIconic(static_cast<X11::Window>(winId()));
+    }
     showMinimized();
-    if (!mapped && X11::Available())
-        X11::Iconify(static_cast<X11::Window>(winId()));
 }

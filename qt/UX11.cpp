@@ -197,14 +197,23 @@ void SetSkipTaskbar(Window window, bool skip, bool managed) {
     xcb_flush(c);
 }
 
-void Iconify(Window window) {
+void StartIconic(Window window) {
     xcb_connection_t* c = Connection();
     if (!c || !window)
         return;
-    constexpr std::uint32_t IconicState = 3;
-    SendClientMessage(Root(), window, Atom("WM_CHANGE_STATE"),
-                      XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                      IconicState, 0, 0, 0);
+    // flags, input, initial state, icon pixmap, icon window, icon x and y, icon mask, group
+    std::uint32_t hints[9] = {};
+    auto cookie = xcb_get_property(c, 0, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 0, 9);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
+    if (reply && reply->format == 32)
+        std::memcpy(hints, xcb_get_property_value(reply),
+                    std::min(sizeof hints, std::size_t(xcb_get_property_value_length(reply))));
+    std::free(reply);
+    constexpr std::uint32_t StateHint = 1u << 1, IconicState = 3;
+    hints[0] |= StateHint;
+    hints[2] = IconicState;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32,
+                        9, hints);
     xcb_flush(c);
 }
 

@@ -49,9 +49,8 @@ bool AllowedActionsChanged(const void* event, Window window);
 // Whether the window manager allows window to be minimized; none when it does not say.
 std::optional<bool> MinimizeAllowed(Window window);
 
-// Asks the window manager to iconify window once it manages it (ICCCM's WM_CHANGE_STATE),
-// as for a window that Qt mapped normal although it was to start minimized.
-void Iconify(Window window);
+// Makes the hidden window ask to be iconic when it is next mapped (WM_HINTS' initial state).
+void StartIconic(Window window);
 
 // Whether event (an xcb event from Qt's native event filter) tells that the window manager
 // changed the frame extents it reports for window.

@@ -1,8 +1,10 @@
 """Hiding to the notification area, on a real desktop with a taskbar and a system tray (icewm)."""
 
 import os
+import shutil
 import signal
 import subprocess
+import tempfile
 import time
 import unittest
 
@@ -118,6 +120,8 @@ class TrayTest(DesktopTest):
             program = self.start("-iconic")
             wid = program.main_window()
             wait_for(lambda: x_state(wid) == "Iconic", "the window iconic on the X server")
+            # Mapped once, asking to start iconic, rather than mapped normal and then iconified.
+            self.assertIn("Initial state is Iconic State", run("xprop", "-id", str(wid), "WM_HINTS"))
             self.assertIsNone(icon_window())
             run("xdotool", "windowmap", "--sync", str(wid))  # as twm's icon manager does
             wait_for(lambda: x_state(wid) == "Normal", "the window back")
@@ -143,6 +147,26 @@ class TrayTest(DesktopTest):
         self.click_icon("click", "1")
         wait_for(lambda: mapped(wid), "the window back")
         self.assert_typing_reaches_the_server("look")
+
+    def test_a_tray_gone_for_good_while_hidden_leaves_an_ordinary_minimized_window(self):
+        home = tempfile.mkdtemp(prefix="quelt-icewm-")
+        self.addCleanup(shutil.rmtree, home, ignore_errors=True)
+        with OtherDesktop("env", "HOME=" + home, "icewm") as desktop:
+            program = self.start()
+            wid = program.main_window()
+            wait_for(icon_window, "the icon")
+            self.minimize(wid)
+            # icewm, and its tray with it, ends; twm, with no notification area, takes over.
+            desktop.manager.kill()
+            twm = subprocess.Popen(["twm"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            self.addCleanup(twm.wait)
+            self.addCleanup(twm.kill)
+            wait_for(lambda: x_state(wid) == "Iconic", "the window iconic on the X server",
+                     timeout=20)
+            self.assertFalse(mapped(wid))
+            run("xdotool", "windowmap", "--sync", str(wid))  # as twm's icon manager does
+            wait_for(lambda: x_state(wid) == "Normal" and mapped(wid), "the window back")
+            program.stop()
 
     def test_ending_the_program_removes_the_icon(self):
         program = self.start()
