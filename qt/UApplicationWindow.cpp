@@ -2,6 +2,7 @@
 
 #include "UX11.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QWidget>
@@ -48,9 +49,16 @@ void TApplicationWindow::Minimize() {
         OnMinimize();
 }
 
+// Qt's X11 platform lets a window lose the focus only 400 ms after the window system took it
+// (a focus may be coming back). A window hidden and shown again within that time still has the
+// toolkit's focus but is no longer the active window of its widgets, and the focus coming back
+// then changes nothing: no widget would have the focus, and a screen reader would not hear of
+// the window's return. It is made the active window again itself.
 void TApplicationWindow::BringToForeground() {
     FMain.raise();
     FMain.activateWindow();
+    if (QGuiApplication::focusWindow() == FMain.windowHandle() && !FMain.isActiveWindow())
+        QApplication::setActiveWindow(&FMain);
 }
 
 // A hidden window's state is its property, read when it is mapped; a shown one's belongs to the

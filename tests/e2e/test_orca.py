@@ -13,7 +13,7 @@ import unittest
 import pyatspi
 
 from atspi import AtSpiTest
-from desktop import run, wait_for
+from desktop import center, icon_window, mapped, move_to, run, wait_for
 
 # Orca writes its log through Python's buffered file; the player's settings can make it
 # line-buffered, so that a test reads what was said as it is said.
@@ -142,6 +142,26 @@ class OrcaTest(AtSpiTest):
         self.assertEqual(command.queryText().getText(0, -1), "lo")
         self.assertTrue(command.getState().contains(pyatspi.STATE_FOCUSED))
         self.assertNotIn(b"Rain falls.\r\n", self.server.received())
+
+    def test_back_from_the_icon_the_window_and_the_input_line_are_said(self):
+        program = self.start()
+        wid = program.main_window()
+        self.start_orca()
+        run("xdotool", "windowactivate", "--sync", str(wid), check=False)
+        wait_for(icon_window, "the icon")
+        time.sleep(1.0)
+        run("xdotool", "windowminimize", str(wid))
+        wait_for(lambda: not mapped(wid), "the window hidden")
+        before = len(self.said())
+        # At once: within the 400 ms in which Qt's X11 platform waits for a focus to come back.
+        move_to(*center(wait_for(icon_window, "the icon")), "click", "1")
+        wait_for(lambda: mapped(wid), "the window back")
+        # Where the keys now go, as a player who cannot see the window must learn it.
+        self.wait_said("Quelt Client", before)
+        self.wait_said("Command", before)
+        run("xdotool", "type", "--delay", "150", "look")
+        run("xdotool", "key", "Return")
+        wait_for(lambda: self.server.received().endswith(b"look\r\n"), "the typed line sent")
 
 
 if __name__ == "__main__":
