@@ -49,6 +49,9 @@ TfQuelt::TfQuelt(TApplication& application, ITimeSource& time, std::unique_ptr<T
       FNotifyArea(std::move(icons)), FApplicationWindow(*this) {
     FUi->setupUi(this);
     setWindowTitle(QString::fromLatin1(Design::Title));
+    // A minimized window is named by its icon text, to screen readers among others: without
+    // one it would be a nameless frame in their window lists.
+    setWindowIconText(windowTitle());
     FPane = std::make_unique<TMemoPane>(*FUi->MemoOutput);
     FSpeech = std::make_unique<TTickSpeech>(*FPane);
     FAnnouncer = new TAnnouncer(this);

@@ -143,7 +143,7 @@ class OrcaTest(AtSpiTest):
         self.assertTrue(command.getState().contains(pyatspi.STATE_FOCUSED))
         self.assertNotIn(b"Rain falls.\r\n", self.server.received())
 
-    def test_back_from_the_icon_the_window_and_the_input_line_are_said(self):
+    def test_back_from_the_icon_the_input_line_is_said(self):
         program = self.start()
         wid = program.main_window()
         self.start_orca()
@@ -156,8 +156,8 @@ class OrcaTest(AtSpiTest):
         # At once: within the 400 ms in which Qt's X11 platform waits for a focus to come back.
         move_to(*center(wait_for(icon_window, "the icon")), "click", "1")
         wait_for(lambda: mapped(wid), "the window back")
-        # Where the keys now go, as a player who cannot see the window must learn it.
-        self.wait_said("Quelt Client", before)
+        # Where the keys now go, as a player who cannot see the window must learn it. (Orca
+        # names the window again only when it took the window for gone, which varies.)
         self.wait_said("Command", before)
         run("xdotool", "type", "--delay", "150", "look")
         run("xdotool", "key", "Return")

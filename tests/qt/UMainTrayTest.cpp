@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "UMemo.h"
+#include <QAccessible>
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
@@ -234,6 +235,10 @@ TEST_F(MainTrayTest, WithoutANotificationAreaAMinimizedStartIsIconic) {
     QApplication::processEvents();
     EXPECT_TRUE(Window->isVisible());
     EXPECT_TRUE(Window->isMinimized());
+    // Minimized, it keeps its name for assistive technology.
+    QAccessibleInterface* frame = QAccessible::queryAccessibleInterface(Window.get());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->text(QAccessible::Name), "Quelt Client 0.1");
 }
 
 } // namespace
