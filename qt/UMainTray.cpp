@@ -41,6 +41,8 @@ void TfQuelt::DeleteIcon() {
 }
 
 void TfQuelt::RestoreWindow() {
+    if (!isVisible() && X11::Available())
+        X11::SetStartState(static_cast<X11::Window>(winId()), false); // see MinimizeToTaskbar()
     FApplicationWindow.Restore();
     if (isMinimized())
         setWindowState(windowState() & ~Qt::WindowMinimized);
@@ -58,7 +60,8 @@ void TfQuelt::RestoreWindow() {
 // mapped normal and then iconified: two requests a window manager may take in either order.
 // Qt's X11 window takes the place and size given to its hidden widget only as it is shown, and
 // taking them resets it to normal, mapping it so; given them first, it keeps its iconic hint.
-// A window the window manager minimized and the program then hid never had that hint from Qt.
+// A window the window manager minimized and the program then hid never had that hint from Qt;
+// set here, it is set back to normal before the window is next shown normal (RestoreWindow()).
 void TfQuelt::MinimizeToTaskbar() {
     if (!isVisible()) {
         QWindow* const native = windowHandle();
@@ -66,7 +69,7 @@ void TfQuelt::MinimizeToTaskbar() {
             native->geometry() != geometry())
             native->setGeometry(geometry());
         if (X11::Available())
-            X11::StartIconic(static_cast<X11::Window>(winId()));
+            X11::SetStartState(static_cast<X11::Window>(winId()), true);
     }
     showMinimized();
 }

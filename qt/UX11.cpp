@@ -197,7 +197,7 @@ void SetSkipTaskbar(Window window, bool skip, bool managed) {
     xcb_flush(c);
 }
 
-void StartIconic(Window window) {
+void SetStartState(Window window, bool iconic) {
     xcb_connection_t* c = Connection();
     if (!c || !window)
         return;
@@ -209,9 +209,9 @@ void StartIconic(Window window) {
         std::memcpy(hints, xcb_get_property_value(reply),
                     std::min(sizeof hints, std::size_t(xcb_get_property_value_length(reply))));
     std::free(reply);
-    constexpr std::uint32_t StateHint = 1u << 1, IconicState = 3;
+    constexpr std::uint32_t StateHint = 1u << 1, NormalState = 1, IconicState = 3;
     hints[0] |= StateHint;
-    hints[2] = IconicState;
+    hints[2] = iconic ? IconicState : NormalState;
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32,
                         9, hints);
     xcb_flush(c);

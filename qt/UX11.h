@@ -49,8 +49,9 @@ bool AllowedActionsChanged(const void* event, Window window);
 // Whether the window manager allows window to be minimized; none when it does not say.
 std::optional<bool> MinimizeAllowed(Window window);
 
-// Makes the hidden window ask to be iconic when it is next mapped (WM_HINTS' initial state).
-void StartIconic(Window window);
+// Makes the hidden window ask to be iconic, or normal, when it is next mapped (the initial
+// state of its WM_HINTS).
+void SetStartState(Window window, bool iconic);
 
 // Whether event (an xcb event from Qt's native event filter) tells that the window manager
 // changed the frame extents it reports for window.

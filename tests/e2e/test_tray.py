@@ -166,6 +166,20 @@ class TrayTest(DesktopTest):
             self.assertFalse(mapped(wid))
             run("xdotool", "windowmap", "--sync", str(wid))  # as twm's icon manager does
             wait_for(lambda: x_state(wid) == "Normal" and mapped(wid), "the window back")
+            # A tray again: the next minimize hides into the icon, and a click brings the window
+            # back as a normal one.
+            twm.kill()
+            twm.wait()
+            icewm = subprocess.Popen(["icewm"], env=dict(os.environ, HOME=home),
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            self.addCleanup(icewm.wait)
+            self.addCleanup(icewm.kill)
+            wait_for(docked_icon, "the icon docked in the new tray", timeout=15)
+            self.minimize(wid)
+            wait_for(docked_icon, "the icon docked")
+            self.click_icon("click", "1")
+            wait_for(lambda: mapped(wid) and x_state(wid) == "Normal", "the window back (2)")
+            self.assertIn("Initial state is Normal State", run("xprop", "-id", str(wid), "WM_HINTS"))
             program.stop()
 
     def test_ending_the_program_removes_the_icon(self):
