@@ -57,10 +57,14 @@ def geometry(wid):
 
 
 def outer_geometry(wid):
-    """The window's place and size including the window manager's frame."""
+    """The window's place and size including the window manager's frame (None until the window
+    manager has said what its frame is), and without it."""
     x, y, w, h = geometry(wid)
     extents = run("xprop", "-id", str(wid), "_NET_FRAME_EXTENTS")
-    left, right, top, bottom = (int(v) for v in re.findall(r"\d+", extents.split("=")[-1]))
+    found = re.findall(r"\d+", extents.split("=")[-1]) if "=" in extents else []
+    if len(found) != 4:
+        return None, (x, y, w, h)
+    left, right, top, bottom = (int(v) for v in found)
     return (x - left, y - top, w + left + right, h + top + bottom), (x, y, w, h)
 
 
