@@ -387,9 +387,22 @@ class StatusNotifierTest(DesktopSession):
         return process
 
     def said(self, process, timeout=10):
-        ready, _, _ = select.select([process.stdout], [], [], timeout)
-        self.assertTrue(ready, "the watcher said nothing")
-        return process.stdout.readline().strip()
+        """The watcher's next line. Its output is read as it comes rather than through Python's
+        buffered reader, which would take in two lines written at once (as on a restart, where
+        the item registers at once) and leave nothing for the wait on the second."""
+        unread = getattr(self, "unread", {})
+        self.unread = unread
+        buffer = unread.get(process.pid, b"")
+        deadline = time.monotonic() + timeout
+        while b"\n" not in buffer:
+            ready, _, _ = select.select([process.stdout], [], [],
+                                        max(0.0, deadline - time.monotonic()))
+            self.assertTrue(ready, "the watcher said nothing")
+            chunk = os.read(process.stdout.fileno(), 4096)
+            self.assertTrue(chunk, "the watcher ended")
+            buffer += chunk
+        line, unread[process.pid] = buffer.split(b"\n", 1)
+        return line.decode().strip()
 
     def ask(self, process, command):
         process.stdin.write(command + "\n")
