@@ -45,18 +45,25 @@ xcb_atom_t Atom(const std::string& name) {
     return atom;
 }
 
-// The atoms of one of window's properties; none when it has no such property.
-std::optional<std::vector<xcb_atom_t>> AtomList(Window window, const char* property) {
+// The 32-bit values of one of window's properties, up to count of them; none when it has no
+// such property of that type.
+std::optional<std::vector<std::uint32_t>> Words(Window window, xcb_atom_t property, xcb_atom_t type,
+                                                std::uint32_t count) {
     xcb_connection_t* c = Connection();
-    auto cookie = xcb_get_property(c, 0, window, Atom(property), XCB_ATOM_ATOM, 0, 1024);
+    auto cookie = xcb_get_property(c, 0, window, property, type, 0, count);
     xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
-    std::optional<std::vector<xcb_atom_t>> atoms;
+    std::optional<std::vector<std::uint32_t>> words;
     if (reply && reply->format == 32) {
-        const auto* data = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
-        atoms.emplace(data, data + xcb_get_property_value_length(reply) / 4);
+        const auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+        words.emplace(data, data + xcb_get_property_value_length(reply) / 4);
     }
     std::free(reply);
-    return atoms;
+    return words;
+}
+
+// The atoms of one of window's properties; none when it has no such property.
+std::optional<std::vector<xcb_atom_t>> AtomList(Window window, const char* property) {
+    return Words(window, Atom(property), XCB_ATOM_ATOM, 1024);
 }
 
 std::vector<xcb_atom_t> WmState(Window window) {
@@ -202,18 +209,14 @@ void SetStartState(Window window, bool iconic) {
     if (!c || !window)
         return;
     // flags, input, initial state, icon pixmap, icon window, icon x and y, icon mask, group
-    std::uint32_t hints[9] = {};
-    auto cookie = xcb_get_property(c, 0, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 0, 9);
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
-    if (reply && reply->format == 32)
-        std::memcpy(hints, xcb_get_property_value(reply),
-                    std::min(sizeof hints, std::size_t(xcb_get_property_value_length(reply))));
-    std::free(reply);
+    std::vector<std::uint32_t> hints = Words(window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 9)
+                                           .value_or(std::vector<std::uint32_t>{});
+    hints.resize(9);
     constexpr std::uint32_t StateHint = 1u << 1, NormalState = 1, IconicState = 3;
     hints[0] |= StateHint;
     hints[2] = iconic ? IconicState : NormalState;
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32,
-                        9, hints);
+                        9, hints.data());
     xcb_flush(c);
 }
 
@@ -239,16 +242,10 @@ std::optional<TFrameExtents> FrameExtents(Window window) {
     xcb_connection_t* c = Connection();
     if (!c)
         return std::nullopt;
-    auto cookie =
-        xcb_get_property(c, 0, window, Atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 0, 4);
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
-    std::optional<TFrameExtents> extents;
-    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) == 16) {
-        const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
-        extents = TFrameExtents{int(v[0]), int(v[1]), int(v[2]), int(v[3])};
-    }
-    std::free(reply);
-    return extents;
+    const auto v = Words(window, Atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 4);
+    if (!v || v->size() != 4)
+        return std::nullopt;
+    return TFrameExtents{int((*v)[0]), int((*v)[1]), int((*v)[2]), int((*v)[3])};
 }
 
 } // namespace X11
