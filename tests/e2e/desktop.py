@@ -284,6 +284,12 @@ def x_state(wid):
     return found.group(1) if found else None
 
 
+def start_state(wid):
+    """The state the window asks to be in when it is mapped (WM_HINTS): Normal or Iconic."""
+    found = re.search(r"Initial state is (\w+) State", run("xprop", "-id", str(wid), "WM_HINTS"))
+    return found.group(1) if found else None
+
+
 def icon_window():
     """The notification-area icon's window (its name is the tip), when it is shown."""
     for wid in windows("^Quelt client$"):

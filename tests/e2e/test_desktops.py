@@ -378,6 +378,10 @@ class StatusNotifierTest(DesktopSession):
     """A desktop whose tray hosts StatusNotifierItems and has no XEmbed tray (as waybar on KWin,
     seen from Xwayland), with a scripted watcher for the host."""
 
+    def setUp(self):
+        super().setUp()
+        self.unread = {}  # what each watcher wrote past the line last read
+
     def watcher(self):
         process = subprocess.Popen(["/usr/bin/python3", WATCHER], env=self.environment,
                                    stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True,
@@ -390,9 +394,7 @@ class StatusNotifierTest(DesktopSession):
         """The watcher's next line. Its output is read as it comes rather than through Python's
         buffered reader, which would take in two lines written at once (as on a restart, where
         the item registers at once) and leave nothing for the wait on the second."""
-        unread = getattr(self, "unread", {})
-        self.unread = unread
-        buffer = unread.get(process.pid, b"")
+        buffer = self.unread.get(process.pid, b"")
         deadline = time.monotonic() + timeout
         while b"\n" not in buffer:
             ready, _, _ = select.select([process.stdout], [], [],
@@ -401,7 +403,7 @@ class StatusNotifierTest(DesktopSession):
             chunk = os.read(process.stdout.fileno(), 4096)
             self.assertTrue(chunk, "the watcher ended")
             buffer += chunk
-        line, unread[process.pid] = buffer.split(b"\n", 1)
+        line, self.unread[process.pid] = buffer.split(b"\n", 1)
         return line.decode().strip()
 
     def ask(self, process, command):

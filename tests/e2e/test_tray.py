@@ -9,8 +9,8 @@ import time
 import unittest
 
 from desktop import (DesktopTest, OtherDesktop, center, embedder, hover, icon_window, mapped,
-                     move_to, open_file_menu, run, screenshot, tooltip_shown, wait_for, windows,
-                     wm_state, x_state)
+                     move_to, open_file_menu, run, screenshot, start_state, tooltip_shown, wait_for,
+                     windows, wm_state, x_state)
 
 SKIP = "_NET_WM_STATE_SKIP_TASKBAR"
 
@@ -121,7 +121,7 @@ class TrayTest(DesktopTest):
             wid = program.main_window()
             wait_for(lambda: x_state(wid) == "Iconic", "the window iconic on the X server")
             # Mapped once, asking to start iconic, rather than mapped normal and then iconified.
-            self.assertIn("Initial state is Iconic State", run("xprop", "-id", str(wid), "WM_HINTS"))
+            self.assertEqual(start_state(wid), "Iconic")
             self.assertIsNone(icon_window())
             run("xdotool", "windowmap", "--sync", str(wid))  # as twm's icon manager does
             wait_for(lambda: x_state(wid) == "Normal", "the window back")
@@ -179,7 +179,7 @@ class TrayTest(DesktopTest):
             wait_for(docked_icon, "the icon docked")
             self.click_icon("click", "1")
             wait_for(lambda: mapped(wid) and x_state(wid) == "Normal", "the window back (2)")
-            self.assertIn("Initial state is Normal State", run("xprop", "-id", str(wid), "WM_HINTS"))
+            self.assertEqual(start_state(wid), "Normal")
             program.stop()
 
     def test_ending_the_program_removes_the_icon(self):
