@@ -4,7 +4,7 @@
 # desktop. Without one: a short session is driven on a private desktop and screenshotted.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
+scripts/setup.sh build
 cmake --preset default
 cmake --build --preset default -j"$(nproc)" --target quelt quelt-gameserver
 
@@ -16,6 +16,7 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   echo "Day files go beside the program: $(pwd)/build/qt/quelt<yymmdd>.log"
   build/qt/quelt "$@"
 else
+  scripts/setup.sh desktop
   echo "No display: running a short demo session on a private desktop."
   QUELT_BUILD_DIR="$(pwd)/build" tests/e2e/run-in-netns.sh python3 scripts/demo_session.py
 fi

@@ -1,12 +1,28 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing Quelt need on Debian 12, when any of it is missing.
+# Installs what Quelt needs on Debian 12 for one or more purposes, when any of it is missing.
+# These lists are the only ones; the README points here.
+#
+# Usage: scripts/setup.sh PURPOSE...
+#   build    compile the program, the fixture game server, the tests and the benchmarks
+#   desktop  a private X desktop to run the program on (the demo without a display of yours)
+#   test     everything the whole test suite uses (build and desktop included)
 set -euo pipefail
 
-packages=(
+build=(
   g++ cmake make pkg-config
-  qt6-base-dev libxcb1-dev               # Qt 6 Widgets, and X11 calls of our own
+  qt6-base-dev libxcb1-dev                # Qt 6 Widgets, and X11 calls of our own
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool x11-utils xclip icewm # a private desktop for the end-to-end tests and the demo
+)
+desktop=(
+  xvfb xauth icewm                        # an X server and a window manager with a tray
+  xdotool x11-utils                       # typing into it, and reading its windows
+  imagemagick                             # screenshots
+  fonts-liberation                        # metric twins of Courier New and Arial
+  iproute2 util-linux python3             # a private network namespace for the realm's port
+)
+test=(
+  "${build[@]}" "${desktop[@]}"
+  xclip                                   # the X selections
   x11-xserver-utils                       # xrdb: the desktop's resolution (Xft.dpi)
   twm                                     # a desktop without a notification area
   xfwm4 xfce4-panel marco mate-panel mate-settings-daemon-common openbox lxqt-panel trayer mutter
@@ -17,14 +33,24 @@ packages=(
   gnome-shell gnome-shell-extension-appindicator  # GNOME on Wayland, with and without a tray
   kwin-wayland kwin-style-breeze waybar   # KDE's compositor on Wayland, with a tray of items
   desktop-file-utils appstream            # the install's launcher and app metadata, validated
-  fonts-liberation                        # metric twins of Courier New and Arial
-  imagemagick                             # screenshots
-  iproute2 util-linux python3 clang-format
+  clang-format
   clang libclang-rt-14-dev e2fsprogs      # libFuzzer and the sanitizers; chattr
   dbus at-spi2-core python3-pyatspi orca  # the accessibility bus, and a screen reader on it
   g++-mingw-w64-x86-64-posix googletest   # the Windows build, and GoogleTest's sources for it
   wine wine64                             # the Windows build's tests
+  nftables                                # networks that drop what they are sent
 )
+
+[ $# -gt 0 ] || { echo "usage: scripts/setup.sh build|desktop|test..." >&2; exit 2; }
+packages=()
+for purpose in "$@"; do
+  case "$purpose" in
+  build) packages+=("${build[@]}") ;;
+  desktop) packages+=("${desktop[@]}") ;;
+  test) packages+=("${test[@]}") ;;
+  *) echo "setup.sh: no such purpose: $purpose" >&2; exit 2 ;;
+  esac
+done
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -16,7 +16,7 @@ case "${1:-}" in
   exit 2
   ;;
 esac
-scripts/setup.sh || exit 1
+scripts/setup.sh test || exit 1
 jobs=$(nproc)
 [ "$jobs" -ge 2 ] || jobs=2
 for preset in asan fuzz windows default; do

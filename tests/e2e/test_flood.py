@@ -1,43 +1,46 @@
-"""10 MB sent at once: drained at 1024 bytes a tick (some 17 minutes), and every byte of it in the
-day file, in order. Labelled "long"."""
+"""200 KB sent at once, drained by the built program at its own pace: 1024 bytes a tick of 100 ms,
+every byte in the day file in order, and a line typed during the flood on the wire."""
 
-import os
 import random
 import time
 import unittest
 
 from desktop import DesktopTest, file_lines, open_file_menu, run, wait_for
 
-SIZE = int(os.environ.get("QUELT_FLOOD_BYTES", 10 * 1000 * 1000))
+SIZE = 200 * 1000
+CHUNK, TICK = 1024, 0.1
 
 
 class FloodTest(DesktopTest):
-    def test_ten_megabytes_at_once(self):
+    def test_a_flood_drains_at_a_chunk_a_tick_and_the_player_can_still_type(self):
         rng = random.Random(4000)
-        lines = []
-        total = 0
-        while total < SIZE:
-            line = bytes(rng.randrange(32, 127) for _ in range(78)) + b"\r\n"
-            lines.append(line)
-            total += len(line)
-        flood = b"".join(lines)[:SIZE]
-        path = os.path.join(self.dir, "flood.bin")
+        flood = b"".join(bytes(rng.randrange(32, 127) for _ in range(78)) + b"\r\n"
+                         for _ in range(SIZE // 80 + 1))[:SIZE]
+        path = self.dir + "/flood.bin"
         with open(path, "wb") as f:
             f.write(flood)
+        expected = flood.replace(b"\r", b"").replace(b"\n", b"")
 
         program = self.start()
         program.main_window()
         start = time.monotonic()
         self.server.command("file " + path)
-        expected = flood.replace(b"\r", b"").replace(b"\n", b"")
+
+        # Typed while the flood is a third through.
+        wait_for(lambda: len(program.day_file()) > SIZE // 3, "a third of the flood")
+        self.assert_typing_reaches_the_server("say still here")
 
         def drained():
-            data = program.day_file()
-            return len(data) >= len(expected) and b"".join(file_lines(data)) == expected
+            return b"".join(file_lines(program.day_file())).replace(b"say still here", b"", 1)
 
-        wait_for(drained, "all of it in the day file", timeout=3600, interval=2.0)
+        wait_for(lambda: drained() == expected, "all of it in the day file", timeout=120,
+                 interval=0.2)
         elapsed = time.monotonic() - start
-        print(f"\n{SIZE} bytes drained in {elapsed:.0f} s: {SIZE / elapsed / 1024:.1f} KiB/s")
+        fastest = (SIZE // CHUNK) * TICK  # each tick starts 100 ms after the last one ended
+        print(f"\n{SIZE} bytes drained in {elapsed:.1f} s: {SIZE / elapsed / 1024:.1f} KiB/s "
+              f"(at most {CHUNK / TICK / 1024:.1f})")
+        self.assertGreaterEqual(elapsed, fastest * 0.95, "more than 1024 bytes a tick")
+        self.assertLess(elapsed, fastest * 2 + 5, "ticks far slower than 100 ms")
         open_file_menu()
         run("xdotool", "key", "q")
         self.assertEqual(program.wait_exit(), 0)
