@@ -29,10 +29,6 @@ def wait_for(predicate, what, timeout=30.0, interval=0.02):
         if value:
             return value
         if time.monotonic() > deadline:
-            if os.environ.get("QUELT_E2E_DEBUG"):
-                ids = windows("^Quelt")
-                print("DEBUG", what, repr([(w, run("xprop", "-id", str(w), "WM_NAME", "_NET_WM_STATE", check=False), mapped(w)) for w in ids]))
-                print("DEBUG tree", repr(run("xwininfo", "-root", "-tree", check=False)))
             raise AssertionError("timed out waiting for " + what)
         time.sleep(interval)
 
@@ -140,8 +136,13 @@ class Program:
             self.process = subprocess.Popen([self.exe, *args], cwd=directory, stdout=out,
                                             stderr=subprocess.STDOUT)
 
-    def main_window(self):
-        return wait_for(lambda: windows("^Quelt Client 0.1$"), "the main window")[0]
+    def main_window(self, shown=True):
+        """The main window, once it is on the screen (shown) or merely made (its native window
+        exists before it is mapped, and stays unmapped while hidden)."""
+        if not shown:
+            return wait_for(lambda: windows("^Quelt Client 0.1$"), "the main window")[0]
+        return wait_for(lambda: [w for w in windows("^Quelt Client 0.1$") if mapped(w)],
+                        "the main window on the screen")[0]
 
     def day_file(self):
         logs = [f for f in os.listdir(self.directory) if re.fullmatch(r"quelt\d{6}\.log", f)]

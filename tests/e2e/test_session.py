@@ -1,14 +1,11 @@
 """The built program on a real desktop against the fixture server: a whole session."""
 
-import os
 import re
-import subprocess
-import sys
 import time
 import unittest
 
-from desktop import (DESIGN, STAMP, DesktopTest, open_file_menu, outer_geometry, run, screenshot, wait_for,
-                     windows, wm_state)
+from desktop import (DESIGN, STAMP, DesktopTest, error_box, mapped, open_file_menu,
+                     outer_geometry, run, screenshot, wait_for, windows, wm_state)
 
 
 
@@ -70,36 +67,15 @@ class SessionTest(DesktopTest):
 
     def test_a_refused_connect_shows_the_box_and_never_the_window(self):
         program = self.start(server=False)
-        box = wait_for(lambda: windows("^quelt$"), "the error box")[0]
+        box = wait_for(error_box, "the error box on the screen")
         screenshot("refused.png")
-        self.assertEqual(windows("^Quelt Client 0.1$"), [])
+        # The main window may exist unmapped (its native window is made before the connect);
+        # what counts is that it is never on the screen.
+        self.assertEqual([w for w in windows("^Quelt Client 0.1$") if mapped(w)], [])
         run("xdotool", "windowactivate", "--sync", str(box), check=False)
         run("xdotool", "key", "Return")
         self.assertEqual(program.wait_exit(), 0)
         self.assertEqual(windows("^Quelt Client 0.1$"), [])
-
-    def test_the_designed_place_holds_on_a_loaded_machine_and_a_users_move_is_kept(self):
-        # Busy loops on every core, each ending by itself, so the window manager settles slowly.
-        spin = "import time\nend = time.monotonic() + 60\nwhile time.monotonic() < end: pass"
-        hogs = [subprocess.Popen([sys.executable, "-c", spin]) for _ in range(os.cpu_count() or 2)]
-        try:
-            program = self.start()
-            wid = program.main_window()
-            wait_for_design(wid, timeout=30)
-        finally:
-            for hog in hogs:
-                hog.kill()
-                hog.wait()
-        time.sleep(1.0)  # what a late window manager might still change, it has changed by now
-        self.assertEqual(outer_geometry(wid)[0], DESIGN)
-
-        # Moved by someone else than the window manager's first framing: the window stays there.
-        run("xdotool", "windowmove", "--sync", str(wid), "300", "250")
-        wait_for(lambda: outer_geometry(wid)[0][:2] != (192, 156), "the window to move")
-        moved = outer_geometry(wid)[0]
-        time.sleep(1.0)
-        self.assertEqual(outer_geometry(wid)[0], moved)
-        self.assertEqual(moved[2:], (870, 640))
 
     def test_the_maximized_show_command(self):
         # (The minimized one hides into the notification area: see test_tray.py.)

@@ -118,7 +118,7 @@ class TrayTest(DesktopTest):
     def test_without_a_tray_a_minimized_start_is_iconic_and_comes_back(self):
         with OtherDesktop("twm"):  # a window manager with no notification area
             program = self.start("-iconic")
-            wid = program.main_window()
+            wid = program.main_window(shown=False)
             wait_for(lambda: x_state(wid) == "Iconic", "the window iconic on the X server")
             # Mapped once, asking to start iconic, rather than mapped normal and then iconified.
             self.assertEqual(start_state(wid), "Iconic")

@@ -97,8 +97,8 @@ TEST(FloodTest, TenMegabytesAtOnceReachThePaneAndTheDayFileWholeATickAtATime) {
 
     const std::string flood = Flood();
     const std::string expected = WithoutLineBreaks(flood);
+    server.Send(flood); // the server's copy of it is counted before, not after
     const long residentBefore = ResidentBytes();
-    server.Send(flood);
 
     // The ticks run back to back. Once the server has handed everything to the connection,
     // loopback has it waiting for the client, so a run of ticks that find nothing means done.
