@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Socket {
 
@@ -31,10 +32,50 @@ struct Result {
 // call repeatedly.
 void Startup();
 
-// Resolves host and connects to the first address that accepts, trying them in turn, each
-// attempt bounded by what is left of timeout. Resolution itself is not bounded.
-// Throws ESocketError on failure, and EQueltError "Connect timed out." when the time ran out.
+// Resolves host and connects to the first of its addresses that answers, racing them: the
+// next attempt starts 250 ms after the last one while none has answered (at once when one
+// fails), alternating the families, and the first connection made wins. timeout bounds the
+// whole of it, name resolution included. The connection probes a silent peer (keepalive) and
+// gives up on unacknowledged data, so that a dead link is reported within two minutes.
+// Throws ESocketError on failure (a refusal first, when any address refused), and
+// EQueltError "Connect timed out." when the time ran out.
 Handle Connect(const std::string& host, int port, std::chrono::milliseconds timeout);
+
+// The calls the race above is made of, one system's each.
+
+// One resolved address, as the system's socket calls take it.
+struct Address {
+    int Family = 0, Type = 0, Protocol = 0;
+    int Length = 0;
+    alignas(8) unsigned char Bytes[128] = {}; // a sockaddr_storage
+};
+
+// Every address of host, in the resolver's order. Blocks; throws ESocketError.
+std::vector<Address> Resolve(const std::string& host, int port);
+
+// The race of Connect over addresses already resolved, in their order.
+Handle ConnectAny(const std::vector<Address>& addresses, std::chrono::milliseconds timeout);
+
+// Starts a non-blocking connect: the new socket, or NoHandle with error set.
+Handle StartConnect(const Address& address, int& error);
+
+// A started connect that has an answer: the socket's index and 0 when it connected, or the
+// system's error number.
+struct Answer {
+    std::size_t Index;
+    int Error;
+};
+
+// Waits up to timeoutMs for answers to the started connects.
+std::vector<Answer> AwaitConnects(const std::vector<Handle>& started, int timeoutMs);
+
+// Makes a socket whose connect succeeded the connection the program uses: blocking, no Nagle
+// delay, and the dead-link bounds above.
+void Settle(Handle h);
+
+// Error numbers the race ranks: refused is the most telling, timed out next.
+extern const int Refused;
+extern const int TimedOut;
 
 // Sends all of data, retrying short writes; never raises SIGPIPE.
 Result SendAll(Handle h, const char* data, std::size_t size);

@@ -18,10 +18,10 @@
 namespace Socket {
 
 const int NotConnected = ENOTCONN;
+const int Refused = ECONNREFUSED;
+const int TimedOut = ETIMEDOUT;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 struct AddrInfoFree {
     void operator()(addrinfo* a) const { freeaddrinfo(a); }
@@ -35,32 +35,6 @@ int PollOne(Handle h, short events, int timeoutMs, short& revents) {
     } while (n < 0 && errno == EINTR && timeoutMs == 0);
     revents = p.revents;
     return n < 0 ? -errno : n;
-}
-
-// One non-blocking connect bounded by deadline. Returns 0, an errno, or ETIMEDOUT.
-int ConnectOne(Handle h, const addrinfo& a, Clock::time_point deadline) {
-    if (connect(h, a.ai_addr, a.ai_addrlen) == 0)
-        return 0;
-    if (errno != EINPROGRESS)
-        return errno;
-    for (;;) {
-        auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0)
-            return ETIMEDOUT;
-        short revents = 0;
-        int n = PollOne(h, POLLOUT, static_cast<int>(left.count()), revents);
-        if (n == -EINTR)
-            continue;
-        if (n < 0)
-            return -n;
-        if (n == 0)
-            return ETIMEDOUT;
-        int error = 0;
-        socklen_t len = sizeof error;
-        if (getsockopt(h, SOL_SOCKET, SO_ERROR, &error, &len) != 0)
-            return errno;
-        return error;
-    }
 }
 
 std::string DescribeResolver(int code) {
@@ -85,7 +59,7 @@ void Startup() {
     std::signal(SIGPIPE, SIG_IGN);
 }
 
-Handle Connect(const std::string& host, int port, std::chrono::milliseconds timeout) {
+std::vector<Address> Resolve(const std::string& host, int port) {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
@@ -102,30 +76,73 @@ Handle Connect(const std::string& host, int port, std::chrono::milliseconds time
         throw ESocketError(rc == EAI_SYSTEM ? errno : rc,
                            rc == EAI_SYSTEM ? Describe(errno) : DescribeResolver(rc));
     std::unique_ptr<addrinfo, AddrInfoFree> list(found);
-
-    const auto deadline = Clock::now() + timeout;
-    int lastError = ECONNREFUSED;
+    std::vector<Address> addresses;
     for (const addrinfo* a = list.get(); a; a = a->ai_next) {
-        Handle h =
-            socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
-        if (h < 0) {
-            lastError = errno;
+        Address address;
+        if (a->ai_addrlen > sizeof address.Bytes)
             continue;
-        }
-        int error = ConnectOne(h, *a, deadline);
-        if (error == 0) {
-            int flags = fcntl(h, F_GETFL);
-            fcntl(h, F_SETFL, flags & ~O_NONBLOCK);
-            int one = 1;
-            setsockopt(h, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-            return h;
-        }
-        close(h);
-        if (error == ETIMEDOUT)
-            throw EQueltError("Connect timed out.");
-        lastError = error;
+        address.Family = a->ai_family;
+        address.Type = a->ai_socktype;
+        address.Protocol = a->ai_protocol;
+        address.Length = static_cast<int>(a->ai_addrlen);
+        std::memcpy(address.Bytes, a->ai_addr, a->ai_addrlen);
+        addresses.push_back(address);
     }
-    throw ESocketError(lastError, Describe(lastError));
+    return addresses;
+}
+
+Handle StartConnect(const Address& address, int& error) {
+    const Handle h =
+        socket(address.Family, address.Type | SOCK_NONBLOCK | SOCK_CLOEXEC, address.Protocol);
+    if (h < 0) {
+        error = errno;
+        return NoHandle;
+    }
+    if (connect(h, reinterpret_cast<const sockaddr*>(address.Bytes),
+                static_cast<socklen_t>(address.Length)) == 0 ||
+        errno == EINPROGRESS) {
+        error = 0;
+        return h;
+    }
+    error = errno;
+    close(h);
+    return NoHandle;
+}
+
+std::vector<Answer> AwaitConnects(const std::vector<Handle>& started, int timeoutMs) {
+    std::vector<pollfd> polled;
+    for (Handle h : started)
+        polled.push_back({h, POLLOUT, 0});
+    std::vector<Answer> answers;
+    if (poll(polled.data(), polled.size(), timeoutMs) <= 0)
+        return answers; // a signal or no answer yet: the caller waits again
+    for (std::size_t i = 0; i < polled.size(); ++i) {
+        if (polled[i].revents == 0)
+            continue;
+        int error = 0;
+        socklen_t len = sizeof error;
+        if (getsockopt(polled[i].fd, SOL_SOCKET, SO_ERROR, &error, &len) != 0)
+            error = errno;
+        answers.push_back({i, error});
+    }
+    return answers;
+}
+
+// A home router forgets a connection after one to a few minutes of silence, and a dead link
+// says nothing: probing after 45 s of silence keeps the router's mapping, and six unanswered
+// probes 10 s apart (or data unacknowledged for 100 s) report the link gone within two
+// minutes, as the receive's "Connection timed out.".
+void Settle(Handle h) {
+    const int flags = fcntl(h, F_GETFL);
+    fcntl(h, F_SETFL, flags & ~O_NONBLOCK);
+    const int one = 1, idle = 45, interval = 10, probes = 6;
+    const unsigned unacknowledgedMs = 100000;
+    setsockopt(h, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    setsockopt(h, SOL_SOCKET, SO_KEEPALIVE, &one, sizeof one);
+    setsockopt(h, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
+    setsockopt(h, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+    setsockopt(h, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes);
+    setsockopt(h, IPPROTO_TCP, TCP_USER_TIMEOUT, &unacknowledgedMs, sizeof unacknowledgedMs);
 }
 
 Result SendAll(Handle h, const char* data, std::size_t size) {

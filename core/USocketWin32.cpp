@@ -3,18 +3,21 @@
 
 #include "EQueltError.h"
 
+#include <cstring>
 #include <memory>
 
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
+#include <mstcpip.h>
+
 namespace Socket {
 
 const int NotConnected = WSAENOTCONN;
+const int Refused = WSAECONNREFUSED;
+const int TimedOut = WSAETIMEDOUT;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 struct AddrInfoFree {
     void operator()(addrinfo* a) const { freeaddrinfo(a); }
@@ -22,40 +25,6 @@ struct AddrInfoFree {
 
 SOCKET Raw(Handle h) {
     return static_cast<SOCKET>(h);
-}
-
-// Waits at most timeoutMs for h to become writable (connected) or to fail. Returns 0 when
-// connected, a WSA error, or WSAETIMEDOUT.
-int AwaitConnect(SOCKET s, int timeoutMs) {
-    fd_set writable, failed;
-    FD_ZERO(&writable);
-    FD_ZERO(&failed);
-    FD_SET(s, &writable);
-    FD_SET(s, &failed);
-    timeval wait{timeoutMs / 1000, timeoutMs % 1000 * 1000};
-    const int n = select(0, nullptr, &writable, &failed, &wait);
-    if (n == SOCKET_ERROR)
-        return WSAGetLastError();
-    if (n == 0)
-        return WSAETIMEDOUT;
-    int error = 0;
-    int len = sizeof error;
-    if (getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &len) != 0)
-        return WSAGetLastError();
-    return error;
-}
-
-// One non-blocking connect bounded by deadline. Returns 0, a WSA error, or WSAETIMEDOUT.
-int ConnectOne(SOCKET s, const addrinfo& a, Clock::time_point deadline) {
-    if (connect(s, a.ai_addr, static_cast<int>(a.ai_addrlen)) == 0)
-        return 0;
-    const int started = WSAGetLastError();
-    if (started != WSAEWOULDBLOCK)
-        return started;
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-    if (left.count() <= 0)
-        return WSAETIMEDOUT;
-    return AwaitConnect(s, static_cast<int>(left.count()));
 }
 
 bool SetBlocking(SOCKET s, bool blocking) {
@@ -74,7 +43,7 @@ void Startup() {
     (void)started;
 }
 
-Handle Connect(const std::string& host, int port, std::chrono::milliseconds timeout) {
+std::vector<Address> Resolve(const std::string& host, int port) {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
@@ -86,30 +55,85 @@ Handle Connect(const std::string& host, int port, std::chrono::milliseconds time
         throw ESocketError(error, Describe(error));
     }
     std::unique_ptr<addrinfo, AddrInfoFree> list(found);
-
-    const auto deadline = Clock::now() + timeout;
-    int lastError = WSAECONNREFUSED;
+    std::vector<Address> addresses;
     for (const addrinfo* a = list.get(); a; a = a->ai_next) {
-        SOCKET s = socket(a->ai_family, a->ai_socktype, a->ai_protocol);
-        if (s == INVALID_SOCKET) {
-            lastError = WSAGetLastError();
+        Address address;
+        if (a->ai_addrlen > sizeof address.Bytes)
             continue;
-        }
-        SetBlocking(s, false);
-        const int error = ConnectOne(s, *a, deadline);
-        if (error == 0) {
-            SetBlocking(s, true);
-            BOOL one = TRUE;
-            setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&one),
-                       sizeof one);
-            return static_cast<Handle>(s);
-        }
-        closesocket(s);
-        if (error == WSAETIMEDOUT)
-            throw EQueltError("Connect timed out.");
-        lastError = error;
+        address.Family = a->ai_family;
+        address.Type = a->ai_socktype;
+        address.Protocol = a->ai_protocol;
+        address.Length = static_cast<int>(a->ai_addrlen);
+        std::memcpy(address.Bytes, a->ai_addr, a->ai_addrlen);
+        addresses.push_back(address);
     }
-    throw ESocketError(lastError, Describe(lastError));
+    return addresses;
+}
+
+Handle StartConnect(const Address& address, int& error) {
+    const SOCKET s = socket(address.Family, address.Type, address.Protocol);
+    if (s == INVALID_SOCKET) {
+        error = WSAGetLastError();
+        return NoHandle;
+    }
+    SetBlocking(s, false);
+    if (connect(s, reinterpret_cast<const sockaddr*>(address.Bytes), address.Length) == 0 ||
+        WSAGetLastError() == WSAEWOULDBLOCK) {
+        error = 0;
+        return static_cast<Handle>(s);
+    }
+    error = WSAGetLastError();
+    closesocket(s);
+    return NoHandle;
+}
+
+// A connect that succeeded shows as writable, one that failed in the exception set.
+std::vector<Answer> AwaitConnects(const std::vector<Handle>& started, int timeoutMs) {
+    fd_set writable, failed;
+    FD_ZERO(&writable);
+    FD_ZERO(&failed);
+    for (Handle h : started) {
+        FD_SET(Raw(h), &writable);
+        FD_SET(Raw(h), &failed);
+    }
+    timeval wait{timeoutMs / 1000, timeoutMs % 1000 * 1000};
+    std::vector<Answer> answers;
+    if (select(0, nullptr, &writable, &failed, &wait) <= 0)
+        return answers;
+    for (std::size_t i = 0; i < started.size(); ++i) {
+        const SOCKET s = Raw(started[i]);
+        if (!FD_ISSET(s, &writable) && !FD_ISSET(s, &failed))
+            continue;
+        int error = 0;
+        int len = sizeof error;
+        if (getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &len) != 0)
+            error = WSAGetLastError();
+        answers.push_back({i, error});
+    }
+    return answers;
+}
+
+// As on Linux: probes after 45 s of silence, six of them 10 s apart, and data unacknowledged
+// for 100 s ends the connection. The per-socket options are Windows 10's; before it, the
+// system's ten probes come 5 s apart instead, which gives up within the same two minutes.
+void Settle(Handle h) {
+    const SOCKET s = Raw(h);
+    SetBlocking(s, true);
+    auto set = [s](int level, int name, DWORD value) {
+        return setsockopt(s, level, name, reinterpret_cast<const char*>(&value), sizeof value) == 0;
+    };
+    // ws2ipdef.h's numbers, which mingw-w64's headers lack.
+    constexpr int KeepIdle = 3, MaxRetransmitSeconds = 5, KeepCount = 16, KeepInterval = 17;
+    set(IPPROTO_TCP, TCP_NODELAY, TRUE);
+    set(SOL_SOCKET, SO_KEEPALIVE, TRUE);
+    if (!(set(IPPROTO_TCP, KeepIdle, 45) && set(IPPROTO_TCP, KeepInterval, 10) &&
+          set(IPPROTO_TCP, KeepCount, 6))) {
+        tcp_keepalive values{1, 45000, 5000};
+        DWORD returned = 0;
+        WSAIoctl(s, SIO_KEEPALIVE_VALS, &values, sizeof values, nullptr, 0, &returned, nullptr,
+                 nullptr);
+    }
+    set(IPPROTO_TCP, MaxRetransmitSeconds, 100);
 }
 
 Result SendAll(Handle h, const char* data, std::size_t size) {

@@ -12,8 +12,8 @@
 
 #include <QTest>
 
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <random>
