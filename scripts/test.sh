@@ -3,14 +3,24 @@
 # the fuzz target and the Windows build (under Wine) first, then the suite of the default build,
 # whose summary ends the output.
 # Usage: scripts/test.sh [--all]
-#   (no option)  everything but the tests labelled long, which wait minutes for a dead link
-#   --all        everything (what CI runs)
+#   (no option)  every test once, but those labelled long, which wait minutes for a dead link
+#   --all        everything, the built program under the sanitizers too (what CI runs)
 set -uo pipefail
 cd "$(dirname "$0")/.."
+# The quick command: the sanitizer build runs the tests of the code below the desktop (unit,
+# window), the default build every test but those that wait minutes, and the fuzzer has 15
+# seconds. CI runs the built program under the sanitizers too, the long tests, and a
+# minute of fuzzing.
 default_filter=(-LE long)
+asan_filter=(-LE "long|e2e")
+fuzz_seconds=15
 case "${1:-}" in
 "") ;;
---all) default_filter=() ;;
+--all)
+  default_filter=()
+  asan_filter=(-LE long)
+  fuzz_seconds=60
+  ;;
 *)
   echo "usage: scripts/test.sh [--all]" >&2
   exit 2
@@ -28,13 +38,15 @@ timed "set-up" scripts/setup.sh test || exit 1
 jobs=$(nproc)
 [ "$jobs" -ge 2 ] || jobs=2
 for preset in asan fuzz windows default; do
-  timed "build $preset" bash -c "cmake --preset $preset >/dev/null &&
-    cmake --build --preset $preset -j$jobs" || exit 1
+  settings=()
+  [ "$preset" != fuzz ] || settings=(-DQUELT_FUZZ_SECONDS="$fuzz_seconds")
+  timed "build $preset" bash -c 'cmake --preset "$0" "${@:2}" >/dev/null &&
+    cmake --build --preset "$0" -j"$1"' "$preset" "$jobs" "${settings[@]}" || exit 1
 done
 status=0
 # The tests that wait minutes run at most once, in the default build. The default suite's own
 # time is ctest's last line.
-timed "tests asan" ctest --preset asan -LE long -j "$jobs" || status=1
+timed "tests asan" ctest --preset asan "${asan_filter[@]}" -j "$jobs" || status=1
 timed "tests fuzz" ctest --preset fuzz || status=1
 timed "tests windows" ctest --preset windows || status=1
 ctest --preset default "${default_filter[@]}" -j "$jobs" || status=1

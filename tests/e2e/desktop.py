@@ -74,12 +74,13 @@ def screenshot(name):
 class GameServer:
     """The scripted fixture server on port 4000, recording what it receives."""
 
-    def __init__(self, directory, port=4000, demo=False):
+    def __init__(self, directory, port=4000, demo=False, address="127.0.0.1"):
         self.wire = os.path.join(directory, "wire.bin")
         mode = ["--demo"] if demo else []
         self.process = subprocess.Popen(
-            [os.path.join(BUILD, "tools/quelt-gameserver"), "--port", str(port), "--record",
-             self.wire, *mode], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+            [os.path.join(BUILD, "tools/quelt-gameserver"), "--port", str(port), "--bind",
+             address, "--record", self.wire, *mode], stdin=subprocess.PIPE,
+            stdout=subprocess.PIPE, text=True)
         self.read_until("listening", "to listen")
 
     def read_until(self, prefix, what):
@@ -355,6 +356,15 @@ def error_box():
         if mapped(wid):
             return wid
     return None
+
+
+def error_box_text():
+    """The text of the error box on screen, as its copy key gives it (title, text, buttons)."""
+    box = wait_for(error_box, "the error box")
+    run("xdotool", "windowactivate", "--sync", str(box), check=False)
+    run("xdotool", "key", "ctrl+c")
+    return wait_for(lambda: run("xclip", "-o", "-selection", "clipboard", check=False),
+                    "the error box's text on the clipboard")
 
 
 def dismiss_error_box():

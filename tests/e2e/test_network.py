@@ -1,0 +1,151 @@
+"""The built program on networks like the players': a name whose first address is silent (a
+broken IPv6 route), a name server that never answers, and a link that dies after the greeting
+(a router that forgot the connection, a pulled cable). The packets are dropped by nftables rules
+of the test's own, in the test's private network namespace; the name's addresses come from a
+hosts file (and an address order) mounted in the test's private mount namespace.
+
+The tests whose link dies wait for the program's keepalive to give up (some 105 s): label long,
+each a test of its own (see CMakeLists.txt)."""
+
+import os
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+from atspi import AtSpiTest, find
+from desktop import GameServer, Program, dismiss_error_box, error_box, file_lines, run, wait_for
+
+LOCALHOST_BOTH = "::1 localhost\n127.0.0.1 localhost\n"  # Debian's own hosts file
+IPV4_FIRST = "precedence ::ffff:0:0/96 100\n"  # gai.conf: IPv4 before IPv6
+
+
+def nft(*rules):
+    """Adds rules to a table of the test's own that drop what they match. Loopback's packets pass
+    both hooks: dropped where they arrive ("in"), they are lost as on a network, where a drop on
+    the way out would tell the sender at once."""
+    script = ("table inet quelt_test {\n"
+              " chain out { type filter hook output priority 0; policy accept; }\n"
+              " chain in { type filter hook input priority 0; policy accept; }\n}\n")
+    script += "".join(f"add rule inet quelt_test {r} drop\n" for r in rules)
+    subprocess.run(["nft", "-f", "-"], input=script, text=True, check=True)
+
+
+class NetworkTest(AtSpiTest):
+    def setUp(self):
+        super().setUp()
+        self.addCleanup(subprocess.run, ["nft", "delete", "table", "inet", "quelt_test"],
+                        capture_output=True)
+
+    def mount_file(self, target, text):
+        """Puts text over a system file for this test's namespace, until the test ends."""
+        fd, path = tempfile.mkstemp(dir=self.dir)
+        with os.fdopen(fd, "w") as f:
+            f.write(text)
+        subprocess.run(["mount", "--bind", path, target], check=True)
+        self.addCleanup(subprocess.run, ["umount", target], check=True)
+
+    def error_box_text(self):
+        """What the error box on screen says, as a screen reader reads it."""
+        wait_for(error_box, "the error box")
+
+        def said():
+            app = self.application()
+            label = app and find(app, lambda n: n.getRoleName() == "label" and n.name)
+            return label and label.name
+        return wait_for(said, "the error box's text")
+
+    def start_timed(self, address, directory):
+        self.server = GameServer(directory, address=address)
+        launched = time.monotonic()
+        self.program = Program(directory)
+        self.server.wait_connected()
+        return time.monotonic() - launched
+
+    def test_a_silent_first_address_gives_way_to_the_next_in_either_order(self):
+        self.mount_file("/etc/hosts", LOCALHOST_BOTH)
+        for first, answering, silent in (("::1", "127.0.0.1", "ip6 daddr ::1"),
+                                         ("127.0.0.1", "::1", "ip daddr 127.0.0.1")):
+            with self.subTest(first=first):
+                if first == "127.0.0.1":
+                    self.mount_file("/etc/gai.conf", IPV4_FIRST)
+                order = subprocess.run([sys.executable, "-c", "import socket; print(socket."
+                                        "getaddrinfo('localhost', 4000, type=1)[0][4][0])"],
+                                       capture_output=True, text=True).stdout.strip()
+                self.assertEqual(order, first, "the name's first address")
+                nft(f"in {silent} tcp dport 4000")
+                directory = tempfile.mkdtemp(dir=self.dir)
+                took = self.start_timed(answering, directory)
+                print(f"\nfirst address {first} silent: connected to {answering} in {took:.2f} s")
+                self.assertLess(took, 1.0)
+                self.program.main_window()
+                self.server.command(r"text Welcome.\r\n")
+                wait_for(lambda: file_lines(self.program.day_file()) == [b"Welcome."],
+                         "the greeting in the day file")
+                self.assert_typing_reaches_the_server("look")
+                self.program.stop()
+                self.server.stop()
+                self.server = self.program = None
+                subprocess.run(["nft", "delete", "table", "inet", "quelt_test"], check=True)
+
+    def test_a_name_server_that_never_answers_is_reported_within_the_limit(self):
+        self.mount_file("/etc/hosts", "127.0.0.1 elsewhere\n")  # localhost goes to the DNS
+        self.mount_file("/etc/resolv.conf", "nameserver 127.0.0.1\n")
+        # A name server that takes every question and answers none.
+        silent = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        silent.bind(("127.0.0.1", 53))
+        self.addCleanup(silent.close)
+        launched = time.monotonic()
+        self.program = Program(self.dir)
+        text = self.error_box_text()
+        took = time.monotonic() - launched
+        print(f"\nthe name server's silence reported after {took:.1f} s")
+        self.assertIn("Connect timed out.", text)
+        self.assertLess(took, 5.0 + 2.0)  # the limit, and the program's own start
+        dismiss_error_box()
+        self.assertEqual(self.program.wait_exit(), 0)
+
+    def cut_the_link(self):
+        """From now on every packet to and from the server's port is lost, both ways."""
+        nft("in tcp dport 4000", "in tcp sport 4000")
+
+    def assert_reported_within_two_minutes(self, since):
+        text = wait_for(lambda: error_box() and self.error_box_text(),
+                        "the dead link reported", timeout=130, interval=1.0)
+        took = time.monotonic() - since
+        print(f"\nthe dead link reported after {took:.0f} s: {text!r}")
+        self.assertIn("Connection timed out.", text)
+        self.assertLess(took, 120)
+        dismiss_error_box()
+
+    def test_a_link_cut_while_idle_is_reported_and_the_day_file_kept(self):
+        program = self.start()
+        program.main_window()
+        self.server.command(r"text Welcome.\r\n")
+        wait_for(lambda: file_lines(program.day_file()) == [b"Welcome."], "the greeting")
+        self.cut_the_link()
+        self.assert_reported_within_two_minutes(time.monotonic())
+        self.assertEqual(file_lines(program.day_file()), [b"Welcome."])
+        run("xdotool", "key", "alt+F4")  # nothing left to say goodbye to: it closes at once
+        self.assertEqual(program.wait_exit(), 0)
+
+    def test_a_line_sent_into_a_cut_link_is_reported(self):
+        program = self.start()
+        program.main_window()
+        self.server.command(r"text Welcome.\r\n")
+        wait_for(lambda: file_lines(program.day_file()) == [b"Welcome."], "the greeting")
+        self.cut_the_link()
+        cut = time.monotonic()
+        run("xdotool", "type", "--delay", "10", "north")
+        run("xdotool", "key", "Return")
+        wait_for(lambda: file_lines(program.day_file()) == [b"Welcome.", b"north"],
+                 "the line in the day file")
+        self.assert_reported_within_two_minutes(cut)
+        run("xdotool", "key", "alt+F4")
+        self.assertEqual(program.wait_exit(), 0)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
