@@ -33,7 +33,21 @@ def nft(*rules):
     subprocess.run(["nft", "-f", "-"], input=script, text=True, check=True)
 
 
-class NetworkTest(AtSpiTest):
+class NetworkCases:
+    """The cases, for a program that a subclass launches and whose error box it reads."""
+
+    def launch(self, directory):
+        raise NotImplementedError
+
+    def error_box_text(self):
+        raise NotImplementedError
+
+    def box_shown(self):
+        return error_box() is not None
+
+    def dismiss_box(self):
+        dismiss_error_box()
+
     def setUp(self):
         super().setUp()
         self.addCleanup(subprocess.run, ["nft", "delete", "table", "inet", "quelt_test"],
@@ -47,22 +61,16 @@ class NetworkTest(AtSpiTest):
         subprocess.run(["mount", "--bind", path, target], check=True)
         self.addCleanup(subprocess.run, ["umount", target], check=True)
 
-    def error_box_text(self):
-        """What the error box on screen says, as a screen reader reads it."""
-        wait_for(error_box, "the error box")
-
-        def said():
-            app = self.application()
-            label = app and find(app, lambda n: n.getRoleName() == "label" and n.name)
-            return label and label.name
-        return wait_for(said, "the error box's text")
-
     def start_timed(self, address, directory):
+        """Starts the server and the program; the time from the launch to the connection."""
         self.server = GameServer(directory, address=address)
         launched = time.monotonic()
-        self.program = Program(directory)
+        self.program = self.launch(directory)
         self.server.wait_connected()
         return time.monotonic() - launched
+
+    # What a session takes to begin when nothing is silent (the program's own start).
+    start_time = 0.0
 
     def test_a_silent_first_address_gives_way_to_the_next_in_either_order(self):
         self.mount_file("/etc/hosts", LOCALHOST_BOTH)
@@ -79,7 +87,7 @@ class NetworkTest(AtSpiTest):
                 directory = tempfile.mkdtemp(dir=self.dir)
                 took = self.start_timed(answering, directory)
                 print(f"\nfirst address {first} silent: connected to {answering} in {took:.2f} s")
-                self.assertLess(took, 1.0)
+                self.assertLess(took, self.start_time + 1.0)
                 self.program.main_window()
                 self.server.command(r"text Welcome.\r\n")
                 wait_for(lambda: file_lines(self.program.day_file()) == [b"Welcome."],
@@ -98,13 +106,13 @@ class NetworkTest(AtSpiTest):
         silent.bind(("127.0.0.1", 53))
         self.addCleanup(silent.close)
         launched = time.monotonic()
-        self.program = Program(self.dir)
+        self.program = self.launch(self.dir)
         text = self.error_box_text()
         took = time.monotonic() - launched
         print(f"\nthe name server's silence reported after {took:.1f} s")
         self.assertIn("Connect timed out.", text)
-        self.assertLess(took, 5.0 + 2.0)  # the limit, and the program's own start
-        dismiss_error_box()
+        self.assertLess(took, 5.0 + 2.0 + self.start_time)  # the limit, and the program's start
+        self.dismiss_box()
         self.assertEqual(self.program.wait_exit(), 0)
 
     def cut_the_link(self):
@@ -112,27 +120,31 @@ class NetworkTest(AtSpiTest):
         nft("in tcp dport 4000", "in tcp sport 4000")
 
     def assert_reported_within_two_minutes(self, since):
-        text = wait_for(lambda: error_box() and self.error_box_text(),
+        text = wait_for(lambda: self.box_shown() and self.error_box_text(),
                         "the dead link reported", timeout=130, interval=1.0)
         took = time.monotonic() - since
         print(f"\nthe dead link reported after {took:.0f} s: {text!r}")
         self.assertIn("Connection timed out.", text)
         self.assertLess(took, 120)
-        dismiss_error_box()
+        self.dismiss_box()
+
+    def begin(self):
+        self.start_timed("127.0.0.1", self.dir)
+        return self.program
 
     def test_a_link_cut_while_idle_is_reported_and_the_day_file_kept(self):
-        program = self.start()
+        program = self.begin()
         program.main_window()
         self.server.command(r"text Welcome.\r\n")
         wait_for(lambda: file_lines(program.day_file()) == [b"Welcome."], "the greeting")
         self.cut_the_link()
         self.assert_reported_within_two_minutes(time.monotonic())
         self.assertEqual(file_lines(program.day_file()), [b"Welcome."])
-        run("xdotool", "key", "alt+F4")  # nothing left to say goodbye to: it closes at once
+        self.close_window()  # nothing left to say goodbye to: it closes at once
         self.assertEqual(program.wait_exit(), 0)
 
     def test_a_line_sent_into_a_cut_link_is_reported(self):
-        program = self.start()
+        program = self.begin()
         program.main_window()
         self.server.command(r"text Welcome.\r\n")
         wait_for(lambda: file_lines(program.day_file()) == [b"Welcome."], "the greeting")
@@ -143,8 +155,28 @@ class NetworkTest(AtSpiTest):
         wait_for(lambda: file_lines(program.day_file()) == [b"Welcome.", b"north"],
                  "the line in the day file")
         self.assert_reported_within_two_minutes(cut)
-        run("xdotool", "key", "alt+F4")
+        self.close_window()
         self.assertEqual(program.wait_exit(), 0)
+
+
+class NetworkTest(NetworkCases, AtSpiTest):
+    """The Linux program; its box read as a screen reader reads it."""
+
+    def launch(self, directory):
+        return Program(directory)
+
+    def error_box_text(self):
+        wait_for(error_box, "the error box")
+
+        def said():
+            app = self.application()
+            label = app and find(app, lambda n: n.getRoleName() == "label" and n.name)
+            return label and label.name
+        return wait_for(said, "the error box's text")
+
+    def close_window(self):
+        run("xdotool", "windowactivate", "--sync", str(self.program.main_window()), check=False)
+        run("xdotool", "key", "alt+F4")
 
 
 if __name__ == "__main__":
