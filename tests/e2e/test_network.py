@@ -69,8 +69,23 @@ class NetworkCases:
         self.server.wait_connected()
         return time.monotonic() - launched
 
-    # What a session takes to begin when nothing is silent (the program's own start).
-    start_time = 0.0
+    # Whether the program's own start is long enough to count against the time limits.
+    slow_start = False
+
+    def end_session(self):
+        for part in (self.program, self.server):
+            if part:
+                part.stop()
+        self.server = self.program = None
+        subprocess.run(["nft", "delete", "table", "inet", "quelt_test"], capture_output=True)
+
+    def baseline(self, address):
+        """How long the program takes from its launch to its connection when nothing is silent:
+        its own start, measured as the silent case will be (Wine's, for one, varies)."""
+        try:
+            return self.start_timed(address, tempfile.mkdtemp(dir=self.dir))
+        finally:
+            self.end_session()
 
     def test_a_silent_first_address_gives_way_to_the_next_in_either_order(self):
         self.mount_file("/etc/hosts", LOCALHOST_BOTH)
@@ -83,23 +98,26 @@ class NetworkCases:
                                         "getaddrinfo('localhost', 4000, type=1)[0][4][0])"],
                                        capture_output=True, text=True).stdout.strip()
                 self.assertEqual(order, first, "the name's first address")
-                nft(f"in {silent} tcp dport 4000")
-                directory = tempfile.mkdtemp(dir=self.dir)
-                took = self.start_timed(answering, directory)
-                print(f"\nfirst address {first} silent: connected to {answering} in {took:.2f} s")
-                self.assertLess(took, self.start_time + 1.0)
-                self.program.main_window()
-                self.server.command(r"text Welcome.\r\n")
-                wait_for(lambda: file_lines(self.program.day_file()) == [b"Welcome."],
-                         "the greeting in the day file")
-                self.assert_typing_reaches_the_server("look")
-                self.program.stop()
-                self.server.stop()
-                self.server = self.program = None
-                subprocess.run(["nft", "delete", "table", "inet", "quelt_test"], check=True)
+                try:
+                    start = self.baseline(answering)
+                    nft(f"in {silent} tcp dport 4000")
+                    took = self.start_timed(answering, tempfile.mkdtemp(dir=self.dir))
+                    print(f"\nfirst address {first} silent: connected to {answering} in "
+                          f"{took:.2f} s, {start:.2f} s with nothing silent")
+                    self.assertLess(took, start + 1.0)
+                    self.program.main_window()
+                    self.server.command(r"text Welcome.\r\n")
+                    wait_for(lambda: file_lines(self.program.day_file()) == [b"Welcome."],
+                             "the greeting in the day file")
+                    self.assert_typing_reaches_the_server("look")
+                finally:
+                    self.end_session()
 
     def test_a_name_server_that_never_answers_is_reported_within_the_limit(self):
-        self.mount_file("/etc/hosts", "127.0.0.1 elsewhere\n")  # localhost goes to the DNS
+        start = self.baseline("127.0.0.1") if self.slow_start else 0.0
+        # localhost goes to the name server; the machine's own name stays known (Wine asks
+        # for it as it starts).
+        self.mount_file("/etc/hosts", f"127.0.0.1 {socket.gethostname()}\n")
         self.mount_file("/etc/resolv.conf", "nameserver 127.0.0.1\n")
         # A name server that takes every question and answers none.
         silent = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
@@ -107,11 +125,12 @@ class NetworkCases:
         self.addCleanup(silent.close)
         launched = time.monotonic()
         self.program = self.launch(self.dir)
-        text = self.error_box_text()
+        wait_for(self.box_shown, "the error box")
         took = time.monotonic() - launched
+        text = self.error_box_text()
         print(f"\nthe name server's silence reported after {took:.1f} s")
         self.assertIn("Connect timed out.", text)
-        self.assertLess(took, 5.0 + 2.0 + self.start_time)  # the limit, and the program's start
+        self.assertLess(took, 5.0 + 2.0 + start)  # the limit, and its own start
         self.dismiss_box()
         self.assertEqual(self.program.wait_exit(), 0)
 

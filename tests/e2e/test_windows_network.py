@@ -1,36 +1,21 @@
 """The Windows program (Quelt.exe, under Wine, whose sockets are the host's) on the networks of
 test_network.py: a silent first address, a name server that never answers, a link that dies."""
 
-import shutil
-import tempfile
-import time
+import subprocess
 import unittest
 
 import test_windows
-from desktop import GameServer, run, wait_for
+from desktop import run, wait_for
 from test_network import NetworkCases
 from test_windows import WineProgram, activate, error_box
 
 
 class WindowsNetworkTest(NetworkCases, test_windows.WindowsProgramTest):
-    @classmethod
-    def setUpClass(cls):
-        super().setUpClass()
-        # Wine's own start is most of a session's beginning: measured once, with nothing silent.
-        directory = tempfile.mkdtemp(prefix="quelt-e2e-")
-        server = GameServer(directory)
-        launched = time.monotonic()
-        program = WineProgram(directory, server=server)
-        try:
-            server.wait_connected()
-            cls.start_time = time.monotonic() - launched
-        finally:
-            program.stop()
-            server.stop()
-            shutil.rmtree(directory, ignore_errors=True)
-        print(f"\nQuelt.exe connects {cls.start_time:.2f} s after its launch, nothing silent")
+    slow_start = True  # Wine's
 
     def launch(self, directory):
+        # Each launch starts Wine's server anew, so that every start takes as long.
+        subprocess.run(["wineserver", "-k"], env=test_windows.WINE, check=False)
         return WineProgram(directory, server=self.server)
 
     def box_shown(self):
