@@ -45,6 +45,10 @@ class NetworkCases:
     def box_shown(self):
         return error_box() is not None
 
+    def type_line(self, text):
+        run("xdotool", "type", "--delay", "10", text)
+        run("xdotool", "key", "Return")
+
     def dismiss_box(self):
         dismiss_error_box()
 
@@ -71,6 +75,8 @@ class NetworkCases:
 
     # Whether the program's own start is long enough to count against the time limits.
     slow_start = False
+    # What the box says of a link that died: the system's time-out.
+    dead_link_texts = ("Socket Error # 110\r\nConnection timed out.",)
 
     def end_session(self):
         for part in (self.program, self.server):
@@ -143,7 +149,7 @@ class NetworkCases:
                         "the dead link reported", timeout=130, interval=1.0)
         took = time.monotonic() - since
         print(f"\nthe dead link reported after {took:.0f} s: {text!r}")
-        self.assertIn("Connection timed out.", text)
+        self.assertIn(text, self.dead_link_texts)
         self.assertLess(took, 120)
         self.dismiss_box()
 
@@ -169,8 +175,7 @@ class NetworkCases:
         wait_for(lambda: file_lines(program.day_file()) == [b"Welcome."], "the greeting")
         self.cut_the_link()
         cut = time.monotonic()
-        run("xdotool", "type", "--delay", "10", "north")
-        run("xdotool", "key", "Return")
+        self.type_line("north")
         wait_for(lambda: file_lines(program.day_file()) == [b"Welcome.", b"north"],
                  "the line in the day file")
         self.assert_reported_within_two_minutes(cut)

@@ -157,12 +157,15 @@ class WindowsProgramTest(DesktopTest):
             self.server.wait_connected()
         return self.program
 
-    def assert_typing_reaches_the_server(self, text):
-        before = self.server.received()
+    def type_line(self, text):
         wait_for(lambda: self.program.probe("focus").strip() == "input", "the focus in the input")
         self.program.activate()  # the program's own focus is set; X's follows the activation
         run("xdotool", "type", "--delay", "10", text)
         run("xdotool", "key", "Return")
+
+    def assert_typing_reaches_the_server(self, text):
+        before = self.server.received()
+        self.type_line(text)
         wait_for(lambda: self.server.received() == before + text.encode() + b"\r\n",
                  "the typed line on the wire")
 
