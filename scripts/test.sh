@@ -12,12 +12,14 @@ cd "$(dirname "$0")/.."
 # seconds. CI runs the built program under the sanitizers too, the long tests, and a
 # minute of fuzzing.
 default_filter=(-LE long)
+windows_filter=(-LE long)
 asan_filter=(-LE "long|e2e")
 fuzz_seconds=15
 case "${1:-}" in
 "") ;;
 --all)
   default_filter=()
+  windows_filter=()
   asan_filter=(-LE long)
   fuzz_seconds=60
   ;;
@@ -44,10 +46,9 @@ for preset in asan fuzz windows default; do
     cmake --build --preset "$0" -j"$1"' "$preset" "$jobs" "${settings[@]}" || exit 1
 done
 status=0
-# The tests that wait minutes run at most once, in the default build. The default suite's own
-# time is ctest's last line.
+# The default suite's own time is ctest's last line.
 timed "tests asan" ctest --preset asan "${asan_filter[@]}" -j "$jobs" || status=1
 timed "tests fuzz" ctest --preset fuzz || status=1
-timed "tests windows" ctest --preset windows || status=1
+timed "tests windows" ctest --preset windows "${windows_filter[@]}" || status=1
 ctest --preset default "${default_filter[@]}" -j "$jobs" || status=1
 exit $status
