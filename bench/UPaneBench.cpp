@@ -8,6 +8,7 @@
 
 #include "BenchDoubles.h"
 #include "BenchRatios.h"
+#include "TTestSupport.h"
 #include "UMemo.h"
 #include "UMemoPane.h"
 #include "UTimeSource.h"
@@ -184,20 +185,6 @@ BENCHMARK(BM_Repaint<TMemoKind>)->Arg(100)->Arg(1000000)->Unit(benchmark::kMicro
 BENCHMARK(BM_Repaint<TPlainKind>)->Arg(100)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PageScroll<TMemoKind>)->Arg(100)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PageScroll<TPlainKind>)->Arg(100)->Arg(1000000)->Unit(benchmark::kMicrosecond);
-
-long ResidentBytes() {
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    long value = 0;
-    while (status >> key) {
-        if (key == "VmRSS:") {
-            status >> value;
-            return value * 1024;
-        }
-        status.ignore(1 << 20, '\n');
-    }
-    return 0;
-}
 
 // Not a timing: gives a pane 50 MB of text through the log, as received chunks would, and
 // prints the resident memory it added per byte of text. Runs in a process of its own, so that

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,23 @@ struct Address {
 
 // Every address of host, in the resolver's order. Blocks; throws ESocketError.
 std::vector<Address> Resolve(const std::string& host, int port);
+
+// The addresses of a resolver's list (an addrinfo chain: the same fields on every system).
+template <class AddrInfo> std::vector<Address> AddressesOf(const AddrInfo* list) {
+    std::vector<Address> addresses;
+    for (const AddrInfo* a = list; a; a = a->ai_next) {
+        Address address;
+        if (a->ai_addrlen > sizeof address.Bytes)
+            continue;
+        address.Family = a->ai_family;
+        address.Type = a->ai_socktype;
+        address.Protocol = a->ai_protocol;
+        address.Length = static_cast<int>(a->ai_addrlen);
+        std::memcpy(address.Bytes, a->ai_addr, a->ai_addrlen);
+        addresses.push_back(address);
+    }
+    return addresses;
+}
 
 // The race of Connect over addresses already resolved, in their order.
 Handle ConnectAny(const std::vector<Address>& addresses, std::chrono::milliseconds timeout);

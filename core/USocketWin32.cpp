@@ -55,19 +55,7 @@ std::vector<Address> Resolve(const std::string& host, int port) {
         throw ESocketError(error, Describe(error));
     }
     std::unique_ptr<addrinfo, AddrInfoFree> list(found);
-    std::vector<Address> addresses;
-    for (const addrinfo* a = list.get(); a; a = a->ai_next) {
-        Address address;
-        if (a->ai_addrlen > sizeof address.Bytes)
-            continue;
-        address.Family = a->ai_family;
-        address.Type = a->ai_socktype;
-        address.Protocol = a->ai_protocol;
-        address.Length = static_cast<int>(a->ai_addrlen);
-        std::memcpy(address.Bytes, a->ai_addr, a->ai_addrlen);
-        addresses.push_back(address);
-    }
-    return addresses;
+    return AddressesOf(list.get());
 }
 
 Handle StartConnect(const Address& address, int& error) {

@@ -154,14 +154,15 @@ class NetworkCases:
         self.dismiss_box()
 
     def begin(self):
+        """A session under way: the window shown and the greeting in the day file."""
         self.start_timed("127.0.0.1", self.dir)
+        self.program.main_window()
+        self.server.command(r"text Welcome.\r\n")
+        wait_for(lambda: file_lines(self.program.day_file()) == [b"Welcome."], "the greeting")
         return self.program
 
     def test_a_link_cut_while_idle_is_reported_and_the_day_file_kept(self):
         program = self.begin()
-        program.main_window()
-        self.server.command(r"text Welcome.\r\n")
-        wait_for(lambda: file_lines(program.day_file()) == [b"Welcome."], "the greeting")
         self.cut_the_link()
         self.assert_reported_within_two_minutes(time.monotonic())
         self.assertEqual(file_lines(program.day_file()), [b"Welcome."])
@@ -170,9 +171,6 @@ class NetworkCases:
 
     def test_a_line_sent_into_a_cut_link_is_reported(self):
         program = self.begin()
-        program.main_window()
-        self.server.command(r"text Welcome.\r\n")
-        wait_for(lambda: file_lines(program.day_file()) == [b"Welcome."], "the greeting")
         self.cut_the_link()
         cut = time.monotonic()
         self.type_line("north")

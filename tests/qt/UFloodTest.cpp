@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <random>
 
 namespace {
@@ -68,20 +67,6 @@ std::string Unstamped(std::string_view text, std::string_view lineBreak) {
         at = end + lineBreak.size();
     }
     return out;
-}
-
-long ResidentBytes() {
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    long value = 0;
-    while (status >> key) {
-        if (key == "VmRSS:") {
-            status >> value;
-            return value * 1024;
-        }
-        status.ignore(1 << 20, '\n');
-    }
-    return 0;
 }
 
 TEST(FloodTest, TenMegabytesAtOnceReachThePaneAndTheDayFileWholeATickAtATime) {

@@ -135,3 +135,17 @@ void TFailingDayFile::Mend() {
 TFailingDayFile::~TFailingDayFile() {
     Mend();
 }
+
+long ResidentBytes() {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    long value = 0;
+    while (status >> key) {
+        if (key == "VmRSS:") {
+            status >> value;
+            return value * 1024;
+        }
+        status.ignore(1 << 20, '\n');
+    }
+    return 0;
+}

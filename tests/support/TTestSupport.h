@@ -79,6 +79,9 @@ private:
 };
 
 std::string ReadFile(const std::filesystem::path& path);
+
+// The process's resident memory in bytes (Linux: /proc/self/status), 0 where it is not known.
+long ResidentBytes();
 void WriteFile(const std::filesystem::path& path, const std::string& bytes);
 
 #ifndef _WIN32
