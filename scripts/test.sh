@@ -46,9 +46,19 @@ for preset in asan fuzz windows default; do
     cmake --build --preset "$0" -j"$1"' "$preset" "$jobs" "${settings[@]}" || exit 1
 done
 status=0
-# The default suite's own time is ctest's last line.
 timed "tests asan" ctest --preset asan "${asan_filter[@]}" -j "$jobs" || status=1
 timed "tests fuzz" ctest --preset fuzz || status=1
-timed "tests windows" ctest --preset windows "${windows_filter[@]}" || status=1
-ctest --preset default "${default_filter[@]}" -j "$jobs" || status=1
+# The Windows suite runs one test at a time, most of it waiting on Wine and the desktop, so it
+# runs beside the default suite; its output comes first, and the default suite's, whose
+# summary (and time) is ctest's last line, after it.
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+timed "tests windows" ctest --preset windows "${windows_filter[@]}" >"$logs/windows" 2>&1 &
+windows=$!
+ctest --preset default "${default_filter[@]}" -j "$jobs" >"$logs/default" 2>&1
+default_status=$?
+wait $windows || status=1
+cat "$logs/windows"
+cat "$logs/default"
+[ $default_status -eq 0 ] || status=1
 exit $status
