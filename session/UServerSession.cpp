@@ -130,8 +130,11 @@ void TServerSession::Send(const std::string& line, bool secret) {
     }
 }
 
+// Once the connection is gone (the server closed it, a failed send closed it) there is nobody
+// to say goodbye to: File > Quit closes the window at once, as the close box does.
 void TServerSession::Quit() {
-    Send("Quit", false); // our own farewell is no secret
+    if (FClient.Connected())
+        Send("Quit", false); // our own farewell is no secret
     FWindow.CloseWindow();
 }
 

@@ -38,7 +38,8 @@ public:
     // Throws when logging or sending fails; the line then stays the player's.
     bool SubmitLine(const std::string& line);
 
-    // File > Quit: submits "Quit" as if typed, then closes the window.
+    // File > Quit: submits "Quit" as if typed, then closes the window; without a connection it
+    // only closes the window.
     void Quit();
 
     // The window is closing: while connected sends "quit" (unlogged), pauses 1000 ms and

@@ -44,6 +44,17 @@ class FaultTest(DesktopTest):
         self.close(program)  # at once: nothing is left to say goodbye to
         self.assertEqual(self.server.received(), b"")
 
+    def test_after_the_servers_own_quit_file_quit_ends_the_program(self):
+        program = self.start()
+        program.main_window()
+        self.server.command(r"text Goodbye.\r\n")
+        self.server.command("wait-sent")
+        self.server.command("close")
+        dismiss_error_box()  # "Connection Closed Gracefully."
+        self.quit(program)  # no second box: the window closes at once
+        self.assertEqual(self.server.received(), b"")
+        self.assertEqual(file_lines(program.day_file()), [b"Goodbye."])
+
     def test_a_reset_in_the_middle_of_a_burst(self):
         program = self.start()
         program.main_window()

@@ -232,6 +232,24 @@ class WindowsProgramTest(DesktopTest):
         self.assertEqual(self.server.received(), b"quit\r\n")
         self.assertEqual(program.day_file(), b"")
 
+    def test_after_the_servers_own_quit_file_quit_ends_the_program(self):
+        program = self.start_wine()
+        program.activate()
+        self.server.command(r"text Goodbye.\r\n")
+        self.server.command("wait-sent")
+        self.server.command("close")
+        box = wait_for(error_box, "the error box")
+        self.assertEqual(program.probe("box"), "Connection Closed Gracefully.")
+        activate(box)
+        run("xdotool", "key", "Return")
+        wait_for(lambda: error_box() is None, "the error box to close")
+        program.activate()
+        open_file_menu()
+        run("xdotool", "key", "q")
+        self.assertEqual(program.wait_exit(), 0)  # no second box: the window closes at once
+        self.assertEqual(self.server.received(), b"")
+        self.assertRegex(program.day_file(), rb"^" + STAMP + rb"Goodbye\.\r\n$")
+
     def test_a_refused_connect_shows_the_box_and_never_the_window(self):
         program = self.start_wine(server=False)
         box = wait_for(error_box, "the error box")

@@ -158,6 +158,20 @@ TEST_F(ServerSessionTest, ServerCloseIsReportedOnceThenTicksAndCloseDoNothing) {
     EXPECT_EQ(Host.Pane.Lines, std::vector<std::string>{"09:05 bye"});
 }
 
+// A player who left with the game's own quit ends the program with File > Quit: no farewell
+// to send, no pause, no box, nothing logged.
+TEST_F(ServerSessionTest, QuitAfterTheServerClosedJustClosesTheWindow) {
+    Server.Close();
+    ASSERT_TRUE(Server.WaitForDisconnect(5s));
+    ASSERT_TRUE(Eventually([&] { return Client.Readable(); }, [] {}));
+    EXPECT_EQ(TickError(), "Connection Closed Gracefully.");
+    Host.Calls.clear();
+    EXPECT_NO_THROW(Session.Quit());
+    EXPECT_EQ(Host.Calls, std::vector<std::string>{"close"});
+    EXPECT_FALSE(std::filesystem::exists(Dir.Path() / "quelt240615.log"));
+    EXPECT_EQ(Server.Received(), "");
+}
+
 TEST_F(ServerSessionTest, ServerResetIsReportedAsTheSocketError) {
     if (RunningUnderWine())
         GTEST_SKIP() << "Wine reports a received reset as an orderly close";
@@ -178,10 +192,16 @@ TEST_F(ServerSessionTest, ASendThatFailsThrowsAfterTheLineWasLogged) {
     } catch (const EQueltError& e) {
         EXPECT_STREQ(e.what(), "Connection Closed Gracefully.");
     }
-    // The failed send closed the socket: closing the window now closes at once.
+    // The failed send closed the socket: closing the window now closes at once, and so does
+    // File > Quit, with nothing more logged.
     Host.Calls.clear();
     Host.CloseWindow();
     EXPECT_EQ(Host.Calls, std::vector<std::string>{"close"});
+    const std::string logged = DayFile();
+    Host.Calls.clear();
+    EXPECT_NO_THROW(Session.Quit());
+    EXPECT_EQ(Host.Calls, std::vector<std::string>{"close"});
+    EXPECT_EQ(DayFile(), logged);
 }
 
 TEST_F(ServerSessionTest, AFullDiskIsReportedOnceAndNothingReceivedIsLost) {
