@@ -90,6 +90,49 @@ void TMemoModel::SetTop(TRow top) {
     FAtEnd = FTop == end;
 }
 
+namespace {
+
+// Takes the whole rows out of rest + amount (units a row), keeping the part of a row; a turn
+// the other way forgets the part left of the last one.
+int TakeRows(int& rest, int amount, int unit) {
+    if ((rest < 0 && amount > 0) || (rest > 0 && amount < 0))
+        rest = 0;
+    rest += amount;
+    const int rows = rest / unit;
+    rest -= rows * unit;
+    return rows;
+}
+
+} // namespace
+
+bool TMemoModel::Press(std::uint64_t position, bool extend, std::int64_t nowMs,
+                       std::int64_t intervalMs) {
+    const bool triple = FDoubleClicked && nowMs - FDoubleClickMs <= intervalMs;
+    FDoubleClicked = false;
+    if (triple)
+        SelectLine(position);
+    else
+        MoveCaret(position, extend);
+    return triple;
+}
+
+void TMemoModel::DoubleClick(std::uint64_t position, std::int64_t nowMs) {
+    if (Size() == 0)
+        return;
+    SelectWord(position);
+    FDoubleClicked = true;
+    FDoubleClickMs = nowMs;
+}
+
+int TMemoModel::WheelRows(int delta, int rowsPerNotch) {
+    const int rows = rowsPerNotch > 0 ? rowsPerNotch : FVisibleRows;
+    return -TakeRows(FWheelRest, delta * rows, WheelNotch);
+}
+
+int TMemoModel::WheelPixelRows(int pixels, int rowHeight) {
+    return -TakeRows(FPixelRest, pixels, rowHeight > 0 ? rowHeight : 1);
+}
+
 void TMemoModel::ScrollRows(int rows) {
     SetTop(Advance(FTop, rows));
 }

@@ -19,7 +19,8 @@ enum class TMemoKey { Left, Right, Up, Down, PageUp, PageDown, Home, End };
 //   Shift extends the selection instead;
 // - a double click selects a word (letters, digits and '_') or the one other character, a
 //   triple click the line without its break;
-// - a drag past the view's top or bottom scrolls by a row.
+// - a drag past the view's top or bottom scrolls by a row;
+// - the wheel, and a touchpad's small steps, scroll by as much as they are worth.
 // Positions are byte offsets into the text, where every line ends in '\n'. Rows are counted
 // from the top of the view.
 class TMemoModel {
@@ -69,12 +70,28 @@ public:
     bool Key(TMemoKey key, bool shift, bool control);
     // The mouse dragged with its button down to x on rowsDown.
     void DragTo(int rowsDown, double x);
+    // The left button pressed at position at nowMs (any clock of milliseconds), where the
+    // system's double-click time is intervalMs: a press soon after a double click selects the
+    // line (a triple click; true), any other moves the caret there (extending: the selection).
+    bool Press(std::uint64_t position, bool extend, std::int64_t nowMs, std::int64_t intervalMs);
+    // The system's double click at position: selects the word there.
+    void DoubleClick(std::uint64_t position, std::int64_t nowMs);
 
     TRow Top() const { return FTop; }
     // Whether the last row is in view.
     bool AtEnd() const { return FAtEnd; }
     // Scrolls by rows (negative: up), within the text.
     void ScrollRows(int rows);
+    // The rows the wheel scrolls by (negative: up) for a turn of delta, where a notch is
+    // WheelNotch and a touchpad's or a smooth wheel's step is a part of one (positive: away
+    // from the player, up the text), at rowsPerNotch rows a notch (a view of rows for 0 or
+    // less). The parts are summed until they make a row, so that many small steps scroll as far
+    // as the notches they add up to; a turn the other way starts the sum anew.
+    int WheelRows(int delta, int rowsPerNotch);
+    // The same for a scroll the system gives in pixels (a touchpad's), in rows of rowHeight.
+    int WheelPixelRows(int pixels, int rowHeight);
+    static constexpr int WheelNotch = 120;
+
     // Scrolls as little as brings position's row into view.
     void ScrollTo(std::uint64_t position);
 
@@ -106,4 +123,8 @@ private:
     TRow FTop;
     bool FAtEnd = true; // FTop is EndTop()
     std::uint64_t FCaret = 0, FAnchor = 0;
+    int FWheelRest = 0;          // a wheel's turn short of a row, in rows times WheelNotch
+    int FPixelRest = 0;          // a touchpad's scroll short of a row, in pixels
+    bool FDoubleClicked = false; // a double click came last, at FDoubleClickMs
+    std::int64_t FDoubleClickMs = 0;
 };

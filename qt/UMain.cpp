@@ -247,8 +247,9 @@ void TfQuelt::SetInputMasked(bool masked) {
 // Coming from anywhere but a click, the focus selects the input's whole text, so that typing
 // replaces it; Qt does exactly that for a Tab focus. An open menu keeps the keyboard: moving the
 // focus behind it would have a screen reader announce the input line in the middle of the menu.
+// A drag in the pane keeps it until the button is released.
 void TfQuelt::FocusInput() {
-    if (QApplication::activePopupWidget())
+    if (QApplication::activePopupWidget() || MemoOutput()->Pressed())
         return;
     if (!EditInput()->hasFocus())
         EditInput()->setFocus(Qt::TabFocusReason);

@@ -48,7 +48,7 @@ QString TMemo::SelectedText() const {
 }
 
 void TMemo::AppendLine(std::string_view latin1, std::string_view more) {
-    const bool selectionShown = HasSelection() && hasFocus();
+    const bool selectionShown = HasSelection();
     const qint64 at = Length();
     const TMemoModel::TAppendMove move = FModel.Append(latin1, more);
     if (!move.Followed || !isVisible() || selectionShown || FPendingScroll >= VisibleRows()) {
@@ -186,7 +186,11 @@ void TMemo::paintEvent(QPaintEvent* event) {
     const QRegion rowsArea(area.left(), area.top(), area.width(), VisibleRows() * RowHeight());
     for (const QRect& blank : QRegion(dirty) - rowsArea)
         painter.fillRect(blank, palette().base());
-    const bool showSelection = hasFocus() && HasSelection();
+    // Shown with or without the focus (which the tick takes back to the input line), in the
+    // inactive colours without it.
+    const bool showSelection = HasSelection();
+    QPalette colours = palette();
+    colours.setCurrentColorGroup(hasFocus() ? QPalette::Active : QPalette::Inactive);
     const qint64 from = qint64(FModel.SelectionStart()), to = qint64(FModel.SelectionEnd());
     const TMemoText& text = Lines();
     int y = area.top() - FModel.Top().Row * RowHeight();
@@ -203,7 +207,7 @@ void TMemo::paintEvent(QPaintEvent* event) {
                 selTo = int(std::min(to, end) - start);
             }
             const bool caret = hasFocus() && Caret() >= start && Caret() <= end;
-            layout->Draw(painter, QPointF(area.left(), y), area.width(), palette(), selFrom, selTo,
+            layout->Draw(painter, QPointF(area.left(), y), area.width(), colours, selFrom, selTo,
                          caret ? int(Caret() - start) : -1);
         }
         y += height;
@@ -295,15 +299,10 @@ void TMemo::keyPressEvent(QKeyEvent* event) {
 void TMemo::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return;
-    const qint64 at = PositionAt(event->position().toPoint());
-    const bool triple =
-        FClickAt >= 0 && QDateTime::currentMSecsSinceEpoch() - FDoubleClickTime <
-                             QGuiApplication::styleHints()->mouseDoubleClickInterval();
-    FClickAt = -1;
-    if (triple)
-        FModel.SelectLine(std::uint64_t(at));
-    else
-        FModel.MoveCaret(std::uint64_t(at), event->modifiers() & Qt::ShiftModifier);
+    FPressed = true;
+    FModel.Press(std::uint64_t(PositionAt(event->position().toPoint())),
+                 event->modifiers() & Qt::ShiftModifier, QDateTime::currentMSecsSinceEpoch(),
+                 QGuiApplication::styleHints()->mouseDoubleClickInterval());
     Changed();
 }
 
@@ -316,26 +315,31 @@ void TMemo::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void TMemo::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        FPressed = false;
     if (event->button() == Qt::LeftButton && HasSelection() &&
         QGuiApplication::clipboard()->supportsSelection())
         QGuiApplication::clipboard()->setText(SelectedText(), QClipboard::Selection);
 }
 
 void TMemo::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton || Length() == 0)
+    if (event->button() != Qt::LeftButton)
         return;
-    FModel.SelectWord(std::uint64_t(PositionAt(event->position().toPoint())));
+    FModel.DoubleClick(std::uint64_t(PositionAt(event->position().toPoint())),
+                       QDateTime::currentMSecsSinceEpoch());
     Changed();
-    FClickAt = Anchor();
-    FDoubleClickTime = QDateTime::currentMSecsSinceEpoch();
     mouseReleaseEvent(event);
 }
 
+// A touchpad sends many small steps, in pixels where the system has them and in parts of a
+// notch otherwise; the model sums them into rows.
 void TMemo::wheelEvent(QWheelEvent* event) {
-    const int steps = event->angleDelta().y() / 120;
-    if (steps == 0)
-        return;
-    ScrollRows(-steps * QApplication::wheelScrollLines());
+    const int rows =
+        event->pixelDelta().isNull()
+            ? FModel.WheelRows(event->angleDelta().y(), QApplication::wheelScrollLines())
+            : FModel.WheelPixelRows(event->pixelDelta().y(), RowHeight());
+    if (rows != 0)
+        ScrollRows(rows);
     event->accept();
 }
 

@@ -21,8 +21,9 @@
 // selection and the view are TMemoModel's, which the Windows memo shares: they follow the mouse
 // (drag, double click for a word, triple click for a line) and, while the memo has the focus,
 // the keyboard (arrows, Home, End, Page Up and Down, with Shift to select; Ctrl+A, Ctrl+C); the
-// selection shows only while the memo has the focus. The mouse wheel scrolls by the desktop's
-// lines a notch. Every byte is a Latin-1 character; nothing is markup.
+// selection shows whether or not the memo has the focus. The mouse wheel scrolls by the
+// desktop's lines a notch, and a touchpad's small steps by what they are worth. Every byte is a
+// Latin-1 character; nothing is markup.
 class TMemo : public QFrame, private IMemoLayout {
     Q_OBJECT
 
@@ -44,6 +45,8 @@ public:
     qint64 Caret() const { return qint64(FModel.Caret()); }
     qint64 Anchor() const { return qint64(FModel.Anchor()); }
     bool HasSelection() const { return FModel.HasSelection(); }
+    // Whether the left button, pressed in the memo, is held (a drag is selecting).
+    bool Pressed() const { return FPressed; }
     QString SelectedText() const;
     // Selects from anchor to caret (clamped to the text) and brings the caret into view.
     void Select(qint64 anchor, qint64 caret);
@@ -120,6 +123,5 @@ private:
     int FPendingScroll = 0;   // rows to move the shown rows up by
     int FPendingFromRow = -1; // first row (from the top of the view) to draw anew; -1 none
     bool FFlushQueued = false;
-    qint64 FClickAt = -1; // where a double click was, for a triple click
-    qint64 FDoubleClickTime = 0;
+    bool FPressed = false;
 };

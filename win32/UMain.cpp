@@ -277,9 +277,9 @@ void TfQuelt::SetInputMasked(bool masked) {
 }
 
 // Coming from anywhere but a click, the focus selects the input's whole text, so that typing
-// replaces it. An open menu keeps the keyboard.
+// replaces it. An open menu keeps the keyboard, and a drag in the pane until its release.
 void TfQuelt::FocusInput() {
-    if (FInMenu || GetFocus() == FInput)
+    if (FInMenu || FMemoOutput->Dragging() || GetFocus() == FInput)
         return;
     SetFocus(FInput);
     SendMessageA(FInput, EM_SETSEL, 0, -1);

@@ -161,7 +161,8 @@ void TWin32Memo::Paint(HDC target) {
     FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-    const bool showSelection = GetFocus() == FHandle && HasSelection();
+    // Shown with or without the focus, which the tick takes back to the input line.
+    const bool showSelection = HasSelection();
     const std::uint64_t from = FModel.SelectionStart(), to = FModel.SelectionEnd();
     const TMemoText& text = Lines();
     TMemoModel::TRow r = FModel.Top();
@@ -238,13 +239,11 @@ bool TWin32Memo::Key(UINT key) {
 void TWin32Memo::Wheel(int delta) {
     UINT lines = 3;
     SystemParametersInfoA(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
-    FWheelRest += delta;
-    const int notches = FWheelRest / WHEEL_DELTA;
-    FWheelRest -= notches * WHEEL_DELTA;
-    if (notches == 0 || lines == 0)
-        return;
-    const int rows = lines == WHEEL_PAGESCROLL ? FModel.VisibleRows() : int(lines);
-    ScrollRows(-notches * rows);
+    if (lines == 0)
+        return; // the wheel is set to scroll nothing
+    const int rows = FModel.WheelRows(delta, lines == WHEEL_PAGESCROLL ? 0 : int(lines));
+    if (rows != 0)
+        ScrollRows(rows);
 }
 
 void TWin32Memo::ContextMenu(POINT screen) {
@@ -283,7 +282,7 @@ LRESULT TWin32Memo::Handle(UINT message, WPARAM w, LPARAM l) {
         return reinterpret_cast<LRESULT>(FFont);
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
-        Changed(); // the selection shows only with the focus
+        Changed(); // the caret shows only with the focus
         return 0;
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS | DLGC_WANTCHARS;
@@ -295,17 +294,12 @@ LRESULT TWin32Memo::Handle(UINT message, WPARAM w, LPARAM l) {
         SetFocus(FHandle);
         const POINT at{GET_X_LPARAM(l), GET_Y_LPARAM(l)};
         const bool triple =
-            FDoubleClicked && GetTickCount() - FLastDoubleClick <= GetDoubleClickTime();
-        FDoubleClicked = false;
-        if (triple) {
-            FModel.SelectLine(PositionAt(at));
-            Changed();
-            return 0;
-        }
-        FModel.MoveCaret(PositionAt(at), (w & MK_SHIFT) != 0);
+            FModel.Press(PositionAt(at), (w & MK_SHIFT) != 0, GetTickCount(), GetDoubleClickTime());
         Changed();
-        FDragging = true;
-        SetCapture(FHandle);
+        if (!triple) {
+            FDragging = true;
+            SetCapture(FHandle);
+        }
         return 0;
     }
     case WM_MOUSEMOVE:
@@ -321,9 +315,7 @@ LRESULT TWin32Memo::Handle(UINT message, WPARAM w, LPARAM l) {
         }
         return 0;
     case WM_LBUTTONDBLCLK:
-        FLastDoubleClick = GetTickCount();
-        FDoubleClicked = true;
-        FModel.SelectWord(PositionAt({GET_X_LPARAM(l), GET_Y_LPARAM(l)}));
+        FModel.DoubleClick(PositionAt({GET_X_LPARAM(l), GET_Y_LPARAM(l)}), GetTickCount());
         Changed();
         return 0;
     case WM_MOUSEWHEEL:

@@ -20,7 +20,8 @@
 // view are TMemoModel's, as in the Linux program's memo: the user selects with the mouse (drag,
 // double click for a word, triple click for a line) or, with the focus, with Shift and the
 // arrow and page keys; Ctrl+A, Ctrl+C and a context menu with Copy and Select All; the selection
-// shows only while the memo has the focus. The wheel scrolls it by the system's lines a notch.
+// shows whether or not the memo has the focus. The wheel (a touchpad's small steps too) scrolls
+// it by the system's lines a notch.
 // WM_GETTEXT gives its text with CR LF breaks, as an edit control's would be. It is also the
 // pane the log appends to.
 class TWin32Memo : public IOutputPane {
@@ -47,6 +48,8 @@ public:
     std::uint64_t Caret() const { return FModel.Caret(); }
     std::uint64_t Anchor() const { return FModel.Anchor(); }
     bool HasSelection() const { return FModel.HasSelection(); }
+    // Whether the left button, pressed in the memo, is held (a drag is selecting).
+    bool Dragging() const { return FDragging; }
     std::string SelectedText() const; // with CR LF breaks
     void Select(std::uint64_t anchor, std::uint64_t caret);
     void SelectAll() { Select(0, Lines().Size()); }
@@ -84,8 +87,5 @@ private:
     TMemoModel FModel;
     TFixedPitchLayout FLayout{FModel.Text()};
     bool FDragging = false;
-    int FWheelRest = 0; // a high-resolution wheel's delta short of a notch
     // A click soon after a double click is a triple click.
-    DWORD FLastDoubleClick = 0;
-    bool FDoubleClicked = false;
 };

@@ -71,6 +71,15 @@ def screenshot(name):
     return path
 
 
+def coloured_pixels(x, y, w, h):
+    """How many pixels of the screen's rectangle are of a strong colour (a selection's
+    highlight), not the white, black and greys of text on a pane."""
+    raw = subprocess.run(["import", "-window", "root", "-crop", f"{w}x{h}+{x}+{y}", "rgb:-"],
+                         check=True, capture_output=True).stdout
+    return sum(1 for i in range(0, len(raw) - 2, 3)
+               if max(raw[i:i + 3]) - min(raw[i:i + 3]) > 60)
+
+
 class GameServer:
     """The scripted fixture server on port 4000, recording what it receives."""
 

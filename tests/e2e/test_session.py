@@ -4,8 +4,8 @@ import re
 import time
 import unittest
 
-from desktop import (DESIGN, STAMP, DesktopTest, error_box, mapped, open_file_menu,
-                     outer_geometry, run, screenshot, wait_for, windows, wm_state)
+from desktop import (DESIGN, STAMP, DesktopTest, coloured_pixels, error_box, mapped,
+                     open_file_menu, outer_geometry, run, screenshot, wait_for, windows, wm_state)
 
 
 
@@ -76,6 +76,28 @@ class SessionTest(DesktopTest):
         run("xdotool", "key", "Return")
         self.assertEqual(program.wait_exit(), 0)
         self.assertEqual(windows("^Quelt Client 0.1$"), [])
+
+    def test_a_drag_in_the_pane_shows_its_highlight_while_held_and_after(self):
+        program = self.start()
+        wid = program.main_window()
+        self.server.command(r"text A long line of the realm's text to select.\r\n")
+        wait_for(lambda: program.day_file(), "the line in the day file")
+        wait_for_design(wid)
+        x, y, w, h = outer_geometry(wid)[1]
+        band = (x + 2, y + 24, 300, 12)  # the first row of the pane, below the menu bar
+        self.assertEqual(coloured_pixels(*band), 0, "a highlight before any drag")
+        run("xdotool", "mousemove", "--sync", str(x + 6), str(y + 30), "mousedown", "1",
+            "mousemove", "--sync", str(x + 250), str(y + 30))
+        time.sleep(0.5)  # five ticks, each of which would take the keyboard back
+        held = coloured_pixels(*band)
+        screenshot("drag-held.png")
+        run("xdotool", "mouseup", "1")
+        time.sleep(0.5)
+        released = coloured_pixels(*band)
+        screenshot("drag-released.png")
+        self.assertGreater(held, 100, "no highlight while the button is held")
+        self.assertGreater(released, 100, "no highlight after the release")
+        self.assert_typing_reaches_the_server("look")  # the keyboard is back in the input
 
     def test_the_maximized_show_command(self):
         # (The minimized one hides into the notification area: see test_tray.py.)

@@ -9,8 +9,8 @@ import tempfile
 import time
 import unittest
 
-from desktop import (STAMP, DesktopTest, GameServer, Program, center, mapped, run, screenshot,
-                     wait_for, windows, wm_state)
+from desktop import (STAMP, DesktopTest, GameServer, Program, center, coloured_pixels, mapped,
+                     run, screenshot, wait_for, windows, wm_state)
 
 WINDOWS_BUILD = os.environ.get("QUELT_WINDOWS_BUILD_DIR",
                                os.path.join(os.path.dirname(__file__), "../../build-windows"))
@@ -215,10 +215,16 @@ class WindowsProgramTest(DesktopTest):
         # Across the first row from its first character (the memo's margin is 4 pixels), then
         # the tick gives the focus back to the input line.
         y = top + 4 + 6
+        band = (left + 4, top + 5, 300, 10)
+        self.assertEqual(coloured_pixels(*band), 0, "a highlight before any drag")
         run("xdotool", "mousemove", "--sync", str(left + 5), str(y), "mousedown", "1")
         run("xdotool", "mousemove", "--sync", str(left + 400), str(y))
+        time.sleep(0.5)  # five ticks, each of which would take the keyboard back
+        self.assertEqual(program.probe("focus").strip(), "pane", "the focus while held")
+        self.assertGreater(coloured_pixels(*band), 100, "no highlight while the button is held")
         run("xdotool", "mouseup", "1")
         wait_for(lambda: program.probe("focus").strip() == "input", "the focus back in the input")
+        self.assertGreater(coloured_pixels(*band), 100, "no highlight after the release")
         program.activate()
         run("xdotool", "key", "ctrl+c")
         wait_for(lambda: re.fullmatch(r"\d\d:\d\d There is a door here\.",

@@ -190,4 +190,46 @@ TEST_F(MemoModelTest, ScrollingStaysWithinTheTextAndARewrapKeepsTheEndOrTheTopLi
     EXPECT_TRUE(Model.AtEnd());
 }
 
+// A wheel's notches, a smooth wheel's or a touchpad's parts of one and a touchpad's pixels: each
+// turn scrolls as far as it is worth, what falls short of a row waits for the next step, and a
+// turn the other way does not spend what the last one left.
+TEST_F(MemoModelTest, TheWheelsStepsAddUpToRows) {
+    struct Step {
+        int Delta;
+        bool Pixels;
+    };
+    const struct {
+        const char* What;
+        std::vector<Step> Steps;
+        int RowsPerNotch;
+        int Rows; // all the steps together
+    } cases[] = {
+        {"a notch up", {{120, false}}, 3, -3},
+        {"two notches down", {{-120, false}, {-120, false}}, 3, 6},
+        {"40 touchpad steps, four notches' worth", std::vector<Step>(40, {12, false}), 3, -12},
+        {"a step short of a row", {{39, false}}, 3, 0},
+        {"three steps that make a row", {{20, false}, {10, false}, {10, false}}, 3, -1},
+        {"back the other way, the part up forgotten",
+         {{30, false}, {-30, false}, {-10, false}},
+         3,
+         1},
+        {"a notch that pages: a view of rows", {{-120, false}}, 0, 3},
+        {"pixels, 16 to a row", std::vector<Step>(10, {8, true}), 3, -5},
+        {"pixels short of a row", {{15, true}}, 3, 0},
+        {"pixels down", {{-40, true}}, 3, 2},
+    };
+    for (const auto& c : cases) {
+        TMemoModel model;
+        TFixedPitchLayout layout{model.Text()};
+        layout.SetColumns(10);
+        model.SetLayout(layout);
+        model.SetVisibleRows(3);
+        int rows = 0;
+        for (const Step& step : c.Steps)
+            rows += step.Pixels ? model.WheelPixelRows(step.Delta, 16)
+                                : model.WheelRows(step.Delta, c.RowsPerNotch);
+        EXPECT_EQ(rows, c.Rows) << c.What;
+    }
+}
+
 } // namespace

@@ -150,6 +150,22 @@ TEST_F(MainWindowTest, ATickTakesTheFocusBackFromThePaneWithTheInputSelected) {
     EXPECT_EQ(Window->EditInput()->selectedText(), "say hi");
 }
 
+// A drag in the pane keeps the keyboard there while the button is held, so that the selection
+// it makes shows as it grows; the first tick after the release takes the keyboard back.
+TEST_F(MainWindowTest, ATickLeavesTheFocusInThePaneWhileAButtonIsHeldThere) {
+    Server.Send("north gate\r\n");
+    ASSERT_TRUE(Until([&] { return Pane().endsWith("north gate\n"); }));
+    TMemo* pane = Window->MemoOutput();
+    QTest::mousePress(pane, Qt::LeftButton, {}, pane->CharacterRect(6).center());
+    QTest::mouseMove(pane, pane->CharacterRect(9).center());
+    QTest::qWait(350); // three ticks
+    EXPECT_TRUE(pane->hasFocus());
+    QTest::mouseRelease(pane, Qt::LeftButton, {}, pane->CharacterRect(9).center());
+    EXPECT_TRUE(pane->HasSelection());
+    EXPECT_TRUE(Until([&] { return Window->EditInput()->hasFocus(); }, 500));
+    EXPECT_TRUE(pane->HasSelection());
+}
+
 // The tick takes the keyboard back from the pane within 100 ms of a drag: the copy key typed in
 // the input line then copies the pane's selection, unless the input line has one of its own.
 TEST_F(MainWindowTest, TheCopyKeyInTheInputCopiesWhatWasDraggedInThePane) {

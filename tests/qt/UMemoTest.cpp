@@ -207,25 +207,49 @@ TEST_F(MemoTest, TheWheelScrollsWithoutTheFocusAndAnEmptyMemoTakesEveryKey) {
     EXPECT_TRUE(Other->hasFocus());
 }
 
-TEST_F(MemoTest, TheSelectionShowsOnlyWhileTheMemoHasTheFocus) {
+// Two fingers on a touchpad: many steps of a fraction of a notch (or pixels, where the system
+// gives them), which together scroll as far as the notches they add up to.
+TEST_F(MemoTest, ATouchpadsSmallStepsScroll) {
+    for (int i = 0; i < 200; ++i)
+        Append("line " + std::to_string(i));
+    const auto wheel = [&](QPoint pixels, QPoint angle) {
+        QWheelEvent e(QPointF(20, 20), Memo->mapToGlobal(QPointF(20, 20)), pixels, angle,
+                      Qt::NoButton, {}, Qt::ScrollUpdate, false, Qt::MouseEventSynthesizedBySystem);
+        QApplication::sendEvent(Memo, &e);
+    };
+    const int bottom = Memo->TopLine();
+    for (int i = 0; i < 40; ++i)
+        wheel({}, QPoint(0, 12)); // four notches' worth
+    EXPECT_EQ(Memo->TopLine(), bottom - 4 * QApplication::wheelScrollLines());
+    const int before = Memo->TopLine();
+    const int row = QFontMetrics(Memo->font()).height();
+    for (int i = 0; i < 10; ++i) // half rows, five rows in all; the pixels win over the angle
+        wheel(QPoint(0, i % 2 ? row - row / 2 : row / 2), QPoint(0, 12));
+    EXPECT_EQ(Memo->TopLine(), before - 5);
+}
+
+// The tick takes the focus back to the input line, so a selection that showed only with the
+// focus would never be seen: it shows either way, in the inactive colours without the focus.
+TEST_F(MemoTest, TheSelectionShowsWithAndWithoutTheFocus) {
     Append(std::string(30, 'M'));
     Memo->Select(0, 30);
     // Just inside the cell's top edge, above the glyph: the background alone.
     const QPoint inside = Memo->CharacterRect(10).topLeft() + QPoint(4, 1);
-    const QColor highlight = Memo->palette().highlight().color();
-    const auto shown = [&] {
+    const auto shown = [&](QPalette::ColorGroup group) {
         QApplication::processEvents();
         const QImage image = Memo->grab().toImage();
+        const QColor highlight = Memo->palette().color(group, QPalette::Highlight);
         for (int dx = -3; dx <= 3; ++dx)
             if (image.pixelColor(inside + QPoint(dx, 0)) == highlight)
                 return true;
         return false;
     };
     Memo->setFocus();
-    EXPECT_TRUE(shown());
+    EXPECT_TRUE(shown(QPalette::Active));
     Other->setFocus();
-    EXPECT_FALSE(shown());
-    EXPECT_TRUE(Memo->HasSelection()); // kept, only not shown
+    EXPECT_TRUE(shown(QPalette::Inactive));
+    Memo->Select(30, 30);
+    EXPECT_FALSE(shown(QPalette::Inactive));
 }
 
 TEST_F(MemoTest, TheContextMenuOffersCopyAndSelectAll) {
