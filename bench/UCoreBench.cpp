@@ -71,7 +71,7 @@ void BM_IdleTick(benchmark::State& state) {
     TIdleHost host;
     TFixedTime time;
     TServerSession session(host, host, client, time, BenchDir().string() + "/");
-    session.Start();
+    session.Start(client.TryConnect(TServerSession::ConnectTimeout));
     for (auto _ : state)
         session.Poll();
 }

@@ -135,7 +135,7 @@ int main(int argc, char** argv) {
     client.Port = server.Port();
     TIdleHost host;
     TServerSession session(host, host, client, time, dir.string() + "\\");
-    session.Start();
+    session.Start(client.TryConnect(TServerSession::ConnectTimeout));
     const TFigure tick{"idle poll tick", NanosPerCall([&] { session.Poll(); })};
     SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};

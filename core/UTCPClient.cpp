@@ -2,8 +2,6 @@
 
 #include "EQueltError.h"
 
-#include <utility>
-
 TTCPClient::TTCPClient() {
     Socket::Startup();
 }
@@ -13,24 +11,18 @@ TTCPClient::~TTCPClient() {
 }
 
 void TTCPClient::Connect(std::chrono::milliseconds timeout) {
-    if (FEarly) {
-        FEarly = false;
-        if (FEarlyFailure)
-            std::rethrow_exception(std::exchange(FEarlyFailure, nullptr));
-        return;
-    }
     Disconnect();
     FSocket = Socket::Connect(Host, Port, timeout);
     FState = State::Connected;
 }
 
-void TTCPClient::ConnectEarly(std::chrono::milliseconds timeout) {
+std::exception_ptr TTCPClient::TryConnect(std::chrono::milliseconds timeout) {
     try {
         Connect(timeout);
     } catch (...) {
-        FEarlyFailure = std::current_exception();
+        return std::current_exception();
     }
-    FEarly = true;
+    return nullptr;
 }
 
 void TTCPClient::WriteLn(std::string_view text) {

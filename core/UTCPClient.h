@@ -21,14 +21,13 @@ public:
     std::string Host = "localhost";
     int Port = Design::Port;
 
-    // Resolves Host, then connects to Host:Port within timeout (resolution is not counted).
-    // Throws EQueltError on failure; the client then stays unconnected. After ConnectEarly it
-    // reports that outcome instead, once.
+    // Resolves Host, then connects to Host:Port within timeout (see Socket::Connect). Throws
+    // EQueltError on failure; the client then stays unconnected.
     void Connect(std::chrono::milliseconds timeout);
 
-    // Connects now, while the program is still starting up, and keeps the outcome, success or
-    // error, for the next Connect. Never throws.
-    void ConnectEarly(std::chrono::milliseconds timeout);
+    // The same, for a connect made while the program is still starting up: what it failed
+    // with, or null when it connected. Never throws.
+    std::exception_ptr TryConnect(std::chrono::milliseconds timeout);
 
     // True from a successful connect until Disconnect or a send that found the connection lost.
     bool Connected() const { return FState == State::Connected; }
@@ -53,7 +52,5 @@ private:
 
     Socket::Handle FSocket = Socket::NoHandle;
     State FState = State::Idle;
-    bool FEarly = false;              // ConnectEarly ran and Connect has not taken its outcome
-    std::exception_ptr FEarlyFailure; // what ConnectEarly failed with
-    std::string FLine;                // reused buffer for text + CR LF
+    std::string FLine; // reused buffer for text + CR LF
 };

@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
     auto client = std::make_unique<TTCPClient>();
     client->Host = Design::Host;
     client->Port = Design::Port;
-    client->ConnectEarly(TServerSession::ConnectTimeout);
+    const std::exception_ptr connectFailure = client->TryConnect(TServerSession::ConnectTimeout);
     // Qt offers the program to assistive technology only when a screen reader runs as it
     // starts; a player may start one later. Set to 0, this variable keeps Qt's own choice.
     if (qEnvironmentVariableIsEmpty("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"))
@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
     TCaretBlink caret;
     TSystemTimeSource time;
 
-    TfQuelt fQuelt(application, time, std::move(client));
+    TfQuelt fQuelt(application, time, std::move(client), connectFailure);
     if (fQuelt.Closed())
         return 0;
     switch (show) {

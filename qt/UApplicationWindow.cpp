@@ -8,7 +8,9 @@
 #include <QWidget>
 #include <QWindow>
 
-TApplicationWindow::TApplicationWindow(QWidget& mainWindow) : FMain(mainWindow) {
+// A child of the main window, which finds it there by its type.
+TApplicationWindow::TApplicationWindow(QWidget& mainWindow)
+    : QObject(&mainWindow), FMain(mainWindow) {
     FMain.installEventFilter(this);
     FMain.winId(); // the native window must exist for its taskbar state to be set
     if (QWindow* window = FMain.windowHandle())

@@ -13,6 +13,8 @@ class QWidget;
 // A window manager that will not minimize a window without a taskbar button (it stops listing
 // minimize among the actions it allows) gets the button back while the window is shown.
 class TApplicationWindow : public QObject, private QAbstractNativeEventFilter {
+    Q_OBJECT
+
 public:
     explicit TApplicationWindow(QWidget& mainWindow);
     ~TApplicationWindow() override;

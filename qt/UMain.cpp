@@ -15,6 +15,9 @@
 #include <QScopeGuard>
 #include <QShortcut>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 constexpr QRect DesignFrame(Design::Left, Design::Top, Design::OuterWidth, Design::OuterHeight);
@@ -39,23 +42,24 @@ std::unique_ptr<TTCPClient> ClientFor(const std::string& host, int port) {
 
 TfQuelt::TfQuelt(TApplication& application, ITimeSource& time, const std::string& host, int port,
                  TNotifyArea::ViewFactory icons)
-    : TfQuelt(application, time, ClientFor(host, port), std::move(icons)) {}
+    : TfQuelt(application, time, ClientFor(host, port), nullptr, std::move(icons)) {}
 
 TfQuelt::TfQuelt(TApplication& application, ITimeSource& time, std::unique_ptr<TTCPClient> client,
-                 TNotifyArea::ViewFactory icons)
+                 std::exception_ptr connectFailure, TNotifyArea::ViewFactory icons)
     : FUi(std::make_unique<Ui::TfQuelt>()), FApplication(application),
-      FTCPClient(std::move(client)),
-      FSession(*this, FLoop, *FTCPClient, time, application.ExecutableDirectory()),
-      FNotifyArea(std::move(icons)), FApplicationWindow(*this) {
+      FTCPClient(std::move(client)), FNotifyArea(std::move(icons)), FApplicationWindow(*this) {
+    // A client handed over unconnected and without a failure connects now.
     FUi->setupUi(this);
     setWindowTitle(QString::fromLatin1(Design::Title));
     // A minimized window is named by its icon text, to screen readers among others: without
     // one it would be a nameless frame in their window lists.
     setWindowIconText(windowTitle());
     FPane = std::make_unique<TMemoPane>(*FUi->MemoOutput);
-    FSpeech = std::make_unique<TTickSpeech>(*FPane);
     FAnnouncer = new TAnnouncer(this);
     FSecret = new TSecretEntry(*EditInput());
+    IWindowShell& shell = *this;
+    FRules = std::make_unique<TWindowController>(shell, *FTCPClient, time,
+                                                 application.ExecutableDirectory());
     ApplyDesignFonts();
     // Before the window manager frames the window, the designed outer rectangle is all there
     // is to ask for; the placement corrects it once the frame is known.
@@ -65,7 +69,8 @@ TfQuelt::TfQuelt(TApplication& application, ITimeSource& time, std::unique_ptr<T
 
     for (int n = 1; n <= TTickSpeech::RecentKept; ++n) {
         auto* say = new QShortcut(QKeySequence(Qt::ALT | Qt::Key(Qt::Key_0 + n % 10)), this);
-        connect(say, &QShortcut::activated, this, [this, n] { SayRecentLine(n); });
+        connect(say, &QShortcut::activated, this,
+                [this, n] { FApplication.Guard([this, n] { FRules->SayRecentLine(n); }); });
     }
     EditInput()->installEventFilter(this);
     Pnl1()->installEventFilter(this);
@@ -73,13 +78,18 @@ TfQuelt::TfQuelt(TApplication& application, ITimeSource& time, std::unique_ptr<T
             [this] { FApplication.Guard([this] { Quit1Click(); }); });
 
     // A coarse timer may fire up to 5 % late, and every late tick delays the server's text.
-    FTimer1.setTimerType(Qt::PreciseTimer);
-    FTimer1.setInterval(Design::TickMs);
-    connect(&FTimer1, &QTimer::timeout, this,
+    FTimer1 = new QTimer(this);
+    FTimer1->setObjectName(QStringLiteral("Timer1"));
+    FTimer1->setTimerType(Qt::PreciseTimer);
+    FTimer1->setInterval(Design::TickMs);
+    connect(FTimer1, &QTimer::timeout, this,
             [this] { FApplication.Guard([this] { Timer1Timer(); }); });
-    FTimer1.start();
+    FTimer1->start();
 
-    FApplication.Guard([this] { FormCreate(); });
+    // A client handed over unconnected and without a failure connects now.
+    if (!connectFailure && !FTCPClient->Connected())
+        connectFailure = FTCPClient->TryConnect(TServerSession::ConnectTimeout);
+    FApplication.Guard([&] { FormCreate(connectFailure); });
 }
 
 TfQuelt::~TfQuelt() {
@@ -119,15 +129,13 @@ void TfQuelt::ApplyDesignFonts() {
     FInputInset = rule.Scaled(Design::InputInset);
 }
 
-void TfQuelt::FormCreate() {
-    FSession.Start();
-    if (FClosed)
-        return;
-    SetUpIcon();
+void TfQuelt::FormCreate(std::exception_ptr connectFailure) {
+    if (FRules->Start(std::move(connectFailure)))
+        SetUpIcon();
 }
 
 void TfQuelt::FormShow() {
-    FocusInput();
+    FRules->Shown();
 }
 
 void TfQuelt::FormResize() {
@@ -135,44 +143,15 @@ void TfQuelt::FormResize() {
 }
 
 void TfQuelt::Timer1Timer() {
-    // An open error box runs its own event loop; holding ticks there keeps a repeating failure
-    // from raising again behind it.
-    if (FApplication.ErrorBoxOpen())
-        return;
-    // However the tick ends: one that fails may have shown lines before.
-    const auto announce = qScopeGuard([&] { AnnounceShown(); });
-    FSession.Poll();
-}
-
-// A screen reader hears each tick's new lines as one notification, while the focus stays in
-// the input line; the stamps, the same on every line, and telnet's bytes are left out.
-void TfQuelt::AnnounceShown() {
-    const std::string said = FSpeech->TakeShown();
-    if (said.empty())
-        FAnnouncer->Withdraw();
-    else
-        FAnnouncer->Announce(QString::fromLatin1(said.data(), qsizetype(said.size())));
-}
-
-// Alt+1 to Alt+9, and Alt+0 for the tenth: the player hears a recent line again without leaving
-// the input line, as screen-reader players know it from other MUD clients.
-void TfQuelt::SayRecentLine(int n) {
-    const std::string line = FSpeech->Recent(n);
-    if (!line.empty())
-        FAnnouncer->Announce(QString::fromLatin1(line.data(), qsizetype(line.size())));
+    FRules->Tick();
 }
 
 void TfQuelt::Quit1Click() {
-    FSession.Quit();
+    FRules->Quit();
 }
 
 bool TfQuelt::EditInputKeyPress(char key) {
-    if (key != Enter)
-        return false;
-    if (!FSession.SubmitLine(FSecret->Text().toLatin1().toStdString()))
-        return false;
-    FSecret->Clear();
-    return true;
+    return FRules->KeyPress(key);
 }
 
 void TfQuelt::showEvent(QShowEvent* event) {
@@ -184,7 +163,7 @@ void TfQuelt::showEvent(QShowEvent* event) {
 void TfQuelt::closeEvent(QCloseEvent* event) {
     bool closed = false;
     FApplication.Guard([&] {
-        FSession.Farewell();
+        FRules->Closing();
         closed = true;
     });
     if (!closed) {
@@ -193,7 +172,7 @@ void TfQuelt::closeEvent(QCloseEvent* event) {
     }
     event->accept();
     FClosed = true;
-    FTimer1.stop();
+    FTimer1->stop();
     emit Finished();
 }
 
@@ -204,7 +183,7 @@ bool TfQuelt::event(QEvent* event) {
         return true;
     }
     if (event->type() == TNotifyIconLostEvent::EventType()) {
-        FApplication.Guard([this] { FTray.IconLost(); });
+        FApplication.Guard([this] { FRules->IconLost(); });
         return true;
     }
     if (event->type() == QEvent::WindowActivate && !FActivated && !FClosed) {
@@ -219,7 +198,10 @@ bool TfQuelt::eventFilter(QObject* watched, QEvent* event) {
         FApplication.Guard([this] { FormResize(); });
     } else if (watched == EditInput() && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (key->matches(QKeySequence::Copy) && CopyPaneSelection())
+        bool copied = false;
+        if (key->matches(QKeySequence::Copy))
+            FApplication.Guard([&] { copied = FRules->CopyKey(); });
+        if (copied)
             return true;
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             bool swallowed = false;
@@ -228,20 +210,6 @@ bool TfQuelt::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QMainWindow::eventFilter(watched, event);
-}
-
-// A selection made with the mouse in the pane loses the keyboard to the input line at the next
-// tick; the copy key typed there then copies it, unless the input line has a selection of its
-// own. A masked input line copies nothing.
-bool TfQuelt::CopyPaneSelection() {
-    if (InputMasked() || EditInput()->hasSelectedText() || !MemoOutput()->HasSelection())
-        return false;
-    MemoOutput()->Copy();
-    return true;
-}
-
-void TfQuelt::SetInputMasked(bool masked) {
-    FSecret->SetMasked(masked);
 }
 
 // Coming from anywhere but a click, the focus selects the input's whole text, so that typing
@@ -255,6 +223,62 @@ void TfQuelt::FocusInput() {
         EditInput()->setFocus(Qt::TabFocusReason);
 }
 
-IOutputPane& TfQuelt::OutputPane() {
-    return *FSpeech;
+IOutputPane& TfQuelt::Pane() {
+    return *FPane;
+}
+
+bool TfQuelt::PaneHasSelection() {
+    return MemoOutput()->HasSelection();
+}
+
+void TfQuelt::CopyPaneSelection() {
+    MemoOutput()->Copy();
+}
+
+std::string TfQuelt::InputText() {
+    return FSecret->Text().toLatin1().toStdString();
+}
+
+bool TfQuelt::InputHasSelection() {
+    return EditInput()->hasSelectedText();
+}
+
+void TfQuelt::ClearInput() {
+    FSecret->Clear();
+}
+
+void TfQuelt::SetInputMasked(bool masked) {
+    FSecret->SetMasked(masked);
+}
+
+bool TfQuelt::ErrorBoxOpen() {
+    return FApplication.ErrorBoxOpen();
+}
+
+// A notification the screen reader says while the focus stays in the input line; a tick with
+// nothing to say takes back what was shown before.
+void TfQuelt::Announce(const std::string& lines) {
+    if (lines.empty())
+        FAnnouncer->Withdraw();
+    else
+        AnnounceRecent(lines);
+}
+
+void TfQuelt::AnnounceRecent(const std::string& line) {
+    FAnnouncer->Announce(QString::fromLatin1(line.data(), qsizetype(line.size())));
+}
+
+void TfQuelt::ProcessPendingEvents() {
+    QCoreApplication::processEvents();
+}
+
+void TfQuelt::SetTimerEnabled(bool enabled) {
+    if (enabled)
+        FTimer1->start();
+    else
+        FTimer1->stop();
+}
+
+void TfQuelt::Sleep(int milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }

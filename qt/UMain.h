@@ -1,17 +1,16 @@
 #pragma once
 
-#include "ISessionWindow.h"
+#include "IWindowShell.h"
 #include "UApplicationWindow.h"
 #include "UDesign.h"
-#include "UEventLoop.h"
 #include "UNotifyIcon.h"
-#include "UServerSession.h"
 #include "UTCPClient.h"
-#include "UTickSpeech.h"
+#include "UWindowController.h"
 
 #include <QMainWindow>
 #include <QTimer>
 
+#include <exception>
 #include <memory>
 
 class TAnnouncer;
@@ -26,22 +25,24 @@ class TfQuelt;
 }
 
 // The main window: the output pane, the input line, the File menu, the poll timer and the TCP
-// client. Its handlers carry the session's logic into session/ and report errors through the
-// application's top-level handler.
-class TfQuelt : public QMainWindow, private ISessionWindow, private ITray {
+// client. Its handlers turn Qt's events into the window's rules (TWindowController), which talk
+// back through the shell's primitives, and report errors through the application's top-level
+// handler.
+class TfQuelt : public QMainWindow, private IWindowShell {
     Q_OBJECT
 
 public:
     // The key that submits the input line.
-    static constexpr char Enter = '\r';
+    static constexpr char Enter = TWindowController::Enter;
 
-    // Builds the window from its design and runs FormCreate, which connects the client (or
-    // takes the outcome of its early connect). When the connect fails the window is closed again
-    // before it was ever shown (see Closed()). icons: the notification area to use (the
-    // desktop's own by default).
+    // Builds the window from its design and runs FormCreate with the outcome of the client's
+    // connect (null: it connected). When the connect failed the window is closed again before it
+    // was ever shown (see Closed()). icons: the notification area to use (the desktop's own by
+    // default).
     TfQuelt(TApplication& application, ITimeSource& time, std::unique_ptr<TTCPClient> client,
+            std::exception_ptr connectFailure,
             TNotifyArea::ViewFactory icons = TNotifyArea::DesktopFactory());
-    // The same with a client of its own for host:port.
+    // The same with a client of its own, connected to host:port.
     TfQuelt(TApplication& application, ITimeSource& time, const std::string& host, int port,
             TNotifyArea::ViewFactory icons = TNotifyArea::DesktopFactory());
     ~TfQuelt() override;
@@ -55,17 +56,12 @@ public:
     QAction* Quit1() const;
     // Whether the input line is keeping a password prompt's answer out of sight.
     bool InputMasked() const;
-    QTimer& Timer1() { return FTimer1; }
-    TTCPClient& TCPClient() { return *FTCPClient; }
-    TApplicationWindow& ApplicationWindow() { return FApplicationWindow; }
-    TNotifyArea& NotifyArea() { return FNotifyArea; }
-    const TNotifyIconData& IconData() const { return FIconData; }
 
     // Start-up with the minimized show command: the application minimizes instead of showing.
     void StartMinimized() { FApplicationWindow.Minimize(); }
 
     // The handlers, in the order of the event table.
-    void FormCreate();
+    void FormCreate(std::exception_ptr connectFailure);
     void FormShow();
     void FormResize();
     void Timer1Timer();
@@ -89,13 +85,24 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // ISessionWindow, and ITray's WindowVisible
-    IOutputPane& OutputPane() override;
-    bool WindowVisible() override { return isVisible(); }
+    // IWindowShell
+    IOutputPane& Pane() override;
+    bool PaneHasSelection() override;
+    void CopyPaneSelection() override;
+    std::string InputText() override;
+    bool InputHasSelection() override;
+    void ClearInput() override;
     void SetInputMasked(bool masked) override;
     void FocusInput() override;
     void CloseWindow() override { close(); }
-    // ITray
+    bool ErrorBoxOpen() override;
+    void Announce(const std::string& lines) override;
+    void AnnounceRecent(const std::string& line) override;
+    void ProcessPendingEvents() override;
+    void SetTimerEnabled(bool enabled) override;
+    void Sleep(int milliseconds) override;
+    // IWindowShell's tray
+    bool WindowVisible() override { return isVisible(); }
     bool AddIcon() override;
     void DeleteIcon() override;
     bool TaskbarButtonVisible() override { return FApplicationWindow.Visible(); }
@@ -106,25 +113,19 @@ private:
     void RestoreWindow() override;
 
     void ApplyDesignFonts();
-    bool CopyPaneSelection();
-    void AnnounceShown();
-    void SayRecentLine(int n);
     void SetUpIcon();
 
     std::unique_ptr<Ui::TfQuelt> FUi;
     std::unique_ptr<TMemoPane> FPane;
-    std::unique_ptr<TTickSpeech> FSpeech; // over FPane: what the session appends to
     TApplication& FApplication;
     std::unique_ptr<TTCPClient> FTCPClient;
-    QTimer FTimer1;
-    TEventLoop FLoop{FTimer1};
-    TServerSession FSession;
+    QTimer* FTimer1 = nullptr; // children of the window
+    TAnnouncer* FAnnouncer = nullptr;
+    TSecretEntry* FSecret = nullptr;
     TNotifyArea FNotifyArea;
     TApplicationWindow FApplicationWindow;
     TNotifyIconData FIconData;
-    TTrayRules FTray{*this};
-    TAnnouncer* FAnnouncer = nullptr; // children of the window
-    TSecretEntry* FSecret = nullptr;
+    std::unique_ptr<TWindowController> FRules;
     bool FActivated = false;
     bool FClosed = false;
     int FInputInset = Design::InputInset;

@@ -16,19 +16,19 @@ void TfQuelt::SetUpIcon() {
 }
 
 void TfQuelt::FormActivate() {
-    FTray.Activated();
+    FRules->Activated();
 }
 
 void TfQuelt::AppMinimize() {
-    FTray.Minimized();
+    FRules->Minimized();
 }
 
 void TfQuelt::TrayIconNotify(TIconMouse mouse) {
-    FTray.IconMouse(mouse);
+    FRules->IconMouse(mouse);
 }
 
 void TfQuelt::FormDestroy() {
-    FTray.Destroyed();
+    FRules->Destroyed();
 }
 
 bool TfQuelt::AddIcon() {

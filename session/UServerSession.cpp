@@ -26,12 +26,10 @@ TServerSession::TServerSession(ISessionWindow& window, ISessionLoop& loop, TTCPC
     : FWindow(window), FLoop(loop), FClient(client), FTime(time),
       FDayFileDirectory(std::move(dayFileDirectory)) {}
 
-void TServerSession::Start() {
-    try {
-        FClient.Connect(ConnectTimeout);
-    } catch (...) {
+void TServerSession::Start(std::exception_ptr connectFailure) {
+    if (connectFailure) {
         FWindow.CloseWindow();
-        throw;
+        std::rethrow_exception(connectFailure);
     }
     if (!FClient.Connected()) {
         FWindow.CloseWindow();

@@ -6,6 +6,7 @@
 #include "ULog.h"
 #include "UTCPClient.h"
 
+#include <exception>
 #include <memory>
 
 // The server session: connects at start-up, polls the connection at each tick, logs and sends
@@ -21,9 +22,10 @@ public:
     TServerSession(ISessionWindow& window, ISessionLoop& loop, TTCPClient& client,
                    ITimeSource& time, std::string dayFileDirectory);
 
-    // Connects; on failure closes the window and rethrows the connect error, so the caller can
-    // show it. On success creates the log in the day files' directory.
-    void Start();
+    // Start-up, with the outcome of the client's connect (null: it connected): a failure closes
+    // the window and is rethrown, so the caller can show it; without a connection the window
+    // closes. Otherwise creates the log in the day files' directory.
+    void Start(std::exception_ptr connectFailure);
 
     // One poll tick: lets events run, receives at most 1024 bytes and logs them with the pane,
     // then focuses the input line when the window is visible. A server's close or reset
@@ -45,9 +47,6 @@ public:
     // The window is closing: while connected sends "quit" (unlogged), pauses 1000 ms and
     // disconnects. Throws when the send fails; the window should then stay open.
     void Farewell();
-
-    // The session log; null until a successful FormCreate.
-    TLog* Log() { return FLog.get(); }
 
 private:
     void Receive();

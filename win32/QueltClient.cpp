@@ -13,10 +13,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     client->Host = Design::Host;
     client->Port = Design::Port;
     // Connected before the window is made; the window's start-up takes the outcome.
-    client->ConnectEarly(TServerSession::ConnectTimeout);
+    std::exception_ptr connectFailure = client->TryConnect(TServerSession::ConnectTimeout);
     TSystemTimeSource time;
     // A window the system would not make is reported in the error box, and the program ends.
-    const std::unique_ptr<TfQuelt> fQuelt = TfQuelt::Create(application, time, std::move(client));
+    const std::unique_ptr<TfQuelt> fQuelt =
+        TfQuelt::Create(application, time, std::move(client), std::move(connectFailure));
     if (!fQuelt)
         return 1;
     if (fQuelt->Closed())

@@ -44,9 +44,11 @@ void RegisterClasses(HINSTANCE instance, WNDPROC main, WNDPROC panel) {
 } // namespace
 
 TfQuelt::TfQuelt(TWin32Application& application, ITimeSource& time,
-                 std::unique_ptr<TTCPClient> client)
-    : FApplication(application), FTCPClient(std::move(client)),
-      FSession(*this, FLoop, *FTCPClient, time, application.ExecutableDirectory()) {
+                 std::unique_ptr<TTCPClient> client, std::exception_ptr connectFailure,
+                 TSpeaker speaker)
+    : FApplication(application), FTCPClient(std::move(client)), FSpeak(std::move(speaker)) {
+    if (!FSpeak)
+        FSpeak = [this](const std::string& text, TAutomation::Kind kind) { Notify(text, kind); };
     // Classes that could not be registered show in the windows' creation, which fails.
     RegisterClasses(FApplication.Instance(), WindowProc, PanelProc);
     SetLastError(ERROR_SUCCESS);
@@ -72,6 +74,9 @@ TfQuelt::TfQuelt(TWin32Application& application, ITimeSource& time,
     }
     try {
         CreateControls();
+        IWindowShell& shell = *this;
+        FRules = std::make_unique<TWindowController>(shell, *FTCPClient, time,
+                                                     application.ExecutableDirectory());
         EWin32Error::Checked([&] { return SetTimer(FHandle, Timer1, Design::TickMs, nullptr); });
     } catch (...) {
         // The half-made window must not call into this object while it goes.
@@ -84,15 +89,20 @@ TfQuelt::TfQuelt(TWin32Application& application, ITimeSource& time,
     FApplication.PreTranslate = [this](MSG& message) {
         return TabBetweenStops(message) || SayKey(message);
     };
-    FApplication.Guard([this] { FormCreate(); });
+    // A client handed over unconnected and without a failure connects now.
+    if (!connectFailure && !FTCPClient->Connected())
+        connectFailure = FTCPClient->TryConnect(TServerSession::ConnectTimeout);
+    FApplication.Guard([&] { FormCreate(connectFailure); });
 }
 
 std::unique_ptr<TfQuelt> TfQuelt::Create(TWin32Application& application, ITimeSource& time,
-                                         std::unique_ptr<TTCPClient> client) {
+                                         std::unique_ptr<TTCPClient> client,
+                                         std::exception_ptr connectFailure, TSpeaker speaker) {
     std::unique_ptr<TfQuelt> made;
     application.Guard([&] {
         application.CreateHandle();
-        made = std::make_unique<TfQuelt>(application, time, std::move(client));
+        made = std::make_unique<TfQuelt>(application, time, std::move(client),
+                                         std::move(connectFailure), std::move(speaker));
     });
     return made;
 }
@@ -115,7 +125,6 @@ void TfQuelt::DeleteFonts() {
 void TfQuelt::CreateControls() {
     const HINSTANCE instance = FApplication.Instance();
     FMemoOutput = std::make_unique<TWin32Memo>(FHandle, instance);
-    FSpeech = std::make_unique<TTickSpeech>(*FMemoOutput);
     FPanel = EWin32Error::Checked([&] {
         return CreateWindowExA(WS_EX_CONTROLPARENT, PanelClassName, "", WS_CHILD | WS_VISIBLE, 0, 0,
                                0, 0, FHandle, nullptr, instance, this);
@@ -178,15 +187,13 @@ void TfQuelt::Show(int showCommand) {
     SetForegroundWindow(FHandle);
 }
 
-void TfQuelt::FormCreate() {
-    FSession.Start();
-    if (FClosed)
-        return;
-    SetUpIcon();
+void TfQuelt::FormCreate(std::exception_ptr connectFailure) {
+    if (FRules->Start(std::move(connectFailure)))
+        SetUpIcon();
 }
 
 void TfQuelt::FormShow() {
-    FocusInput();
+    FRules->Shown();
 }
 
 void TfQuelt::FormResize() {
@@ -196,32 +203,18 @@ void TfQuelt::FormResize() {
 }
 
 void TfQuelt::Timer1Timer() {
-    // An open error box runs its own message loop; holding ticks there keeps a repeating failure
-    // from raising again behind it.
-    if (FApplication.ErrorBoxOpen())
-        return;
-    // However the tick ends: one that fails may have shown lines before.
-    struct TAnnounce {
-        TfQuelt& Window;
-        ~TAnnounce() { Window.AnnounceShown(); }
-    } announce{*this};
-    FSession.Poll();
+    FRules->Tick();
 }
 
 // A screen reader hears each tick's new lines as one notification, while the focus stays in
-// the input line.
-void TfQuelt::AnnounceShown() {
-    const std::string said = FSpeech->TakeShown();
-    if (!said.empty())
-        Speak(said, TAutomation::ItemAdded);
+// the input line, and a recent line asked for again in place of one not yet said.
+void TfQuelt::Announce(const std::string& lines) {
+    if (!lines.empty())
+        FSpeak(lines, TAutomation::ItemAdded);
 }
 
-// Alt+1 to Alt+9, and Alt+0 for the tenth: a recent line again, the focus and the input line
-// left as they are.
-void TfQuelt::SayRecentLine(int n) {
-    const std::string line = FSpeech->Recent(n);
-    if (!line.empty())
-        Speak(line, TAutomation::Other);
+void TfQuelt::AnnounceRecent(const std::string& line) {
+    FSpeak(line, TAutomation::Other);
 }
 
 // A notification of UI Automation, raised for the pane. Nothing is raised while no client
@@ -245,28 +238,40 @@ bool TfQuelt::SayKey(const MSG& message) {
         GetAncestor(message.hwnd, GA_ROOT) != FHandle)
         return false;
     const int digit = int(message.wParam - '0');
-    SayRecentLine(digit == 0 ? 10 : digit);
+    FApplication.Guard([&] { FRules->SayRecentLine(digit == 0 ? 10 : digit); });
     return true;
 }
 
 void TfQuelt::Quit1Click() {
-    FSession.Quit();
+    FRules->Quit();
 }
 
 bool TfQuelt::EditInputKeyPress(char key) {
-    if (key != Enter)
-        return false;
+    return FRules->KeyPress(key);
+}
+
+std::string TfQuelt::InputText() {
     const int length = GetWindowTextLengthA(FInput);
     std::string line(std::size_t(length) + 1, '\0');
     line.resize(std::size_t(GetWindowTextA(FInput, line.data(), length + 1)));
-    if (!FSession.SubmitLine(line))
-        return false;
-    SetWindowTextA(FInput, "");
-    return true;
+    return line;
+}
+
+bool TfQuelt::InputHasSelection() {
+    DWORD start = 0, end = 0;
+    SendMessageA(FInput, EM_GETSEL, WPARAM(&start), LPARAM(&end));
+    return start != end;
+}
+
+void TfQuelt::SetTimerEnabled(bool enabled) {
+    if (enabled)
+        SetTimer(FHandle, Timer1, Design::TickMs, nullptr);
+    else
+        KillTimer(FHandle, Timer1);
 }
 
 void TfQuelt::FormClose() {
-    FSession.Farewell();
+    FRules->Closing();
     FClosed = true;
     DestroyWindow(FHandle);
 }
@@ -419,26 +424,16 @@ LRESULT CALLBACK TfQuelt::PanelProc(HWND window, UINT message, WPARAM w, LPARAM 
     }
 }
 
-// A selection made with the mouse in the pane loses the keyboard to the input line at the next
-// tick; the copy key typed there then copies it, unless the input line has a selection of its
-// own. A masked input line copies nothing.
-bool TfQuelt::CopyPaneSelection() {
-    DWORD start = 0, end = 0;
-    SendMessageA(FInput, EM_GETSEL, WPARAM(&start), LPARAM(&end));
-    if (SendMessageA(FInput, EM_GETPASSWORDCHAR, 0, 0) != 0 || start != end ||
-        !FMemoOutput->HasSelection())
-        return false;
-    FMemoOutput->Copy();
-    return true;
-}
-
 // The input line takes Enter to the handler before the control sees it, and the copy keys
 // (Ctrl+C, Ctrl+Insert) to the pane's selection when it has none of its own.
 LRESULT CALLBACK TfQuelt::InputProc(HWND window, UINT message, WPARAM w, LPARAM l) {
     auto* self = reinterpret_cast<TfQuelt*>(GetWindowLongPtrA(window, GWLP_USERDATA));
     const bool copyKey = (message == WM_CHAR && w == 0x03) ||
                          (message == WM_KEYDOWN && w == VK_INSERT && GetKeyState(VK_CONTROL) < 0);
-    if (copyKey && self->CopyPaneSelection())
+    bool copied = false;
+    if (copyKey)
+        self->FApplication.Guard([&] { copied = self->FRules->CopyKey(); });
+    if (copied)
         return 0;
     if (message == WM_CHAR && w == WPARAM(Enter)) {
         bool swallowed = false;

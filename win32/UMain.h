@@ -1,42 +1,48 @@
 #pragma once
 
-#include "ISessionWindow.h"
+#include "IWindowShell.h"
 #include "UAutomation.h"
 #include "UDesign.h"
-#include "UEventLoop.h"
-#include "UServerSession.h"
 #include "UTCPClient.h"
-#include "UTickSpeech.h"
-#include "UTrayRules.h"
 #include "UWin32Application.h"
 #include "UWin32Memo.h"
+#include "UWindowController.h"
 
 #include <windows.h>
 
 #include <shellapi.h>
 
+#include <exception>
 #include <functional>
 #include <memory>
 
 // The main window of the Windows program: the output pane, the bottom panel with the input
-// line, the File menu, the poll timer and the TCP client. Its handlers carry the session's logic
-// into session/ and report errors through the application's top-level handler.
-class TfQuelt : private ISessionWindow, private ITray {
+// line, the File menu, the poll timer and the TCP client. Its handlers turn the system's
+// messages into the window's rules (TWindowController), which talk back through the shell's
+// primitives, and report errors through the application's top-level handler.
+class TfQuelt : private IWindowShell {
 public:
     static constexpr UINT WM_TRAYICON = Design::IconCallbackMessage;
-    static constexpr char Enter = '\r';
+    static constexpr char Enter = TWindowController::Enter;
     static constexpr UINT_PTR Timer1 = 1;
     static constexpr UINT Quit1 = 100; // the menu item's command
 
-    // Builds the window from its design, hidden, and runs FormCreate, which takes the outcome of
-    // the client's connect. When it failed the window is closed again before it was ever shown
-    // (see Closed()). Throws EWin32Error when the system will not make the window or its
-    // controls.
-    TfQuelt(TWin32Application& application, ITimeSource& time, std::unique_ptr<TTCPClient> client);
+    // Says text to assistive technology: a UI Automation notification (Notify), unless the
+    // program is made with another speaker.
+    using TSpeaker = std::function<void(const std::string& text, TAutomation::Kind kind)>;
+
+    // Builds the window from its design, hidden, and runs FormCreate with the outcome of the
+    // client's connect (null: it connected; an unconnected client connects now). When it failed
+    // the window is closed again before it was ever shown (see Closed()). Throws EWin32Error
+    // when the system will not make the window or its controls.
+    TfQuelt(TWin32Application& application, ITimeSource& time, std::unique_ptr<TTCPClient> client,
+            std::exception_ptr connectFailure, TSpeaker speaker = nullptr);
     // The program's start: the application window, then the main window, through the
     // application's top-level handler; null when either failed, the error box shown.
     static std::unique_ptr<TfQuelt> Create(TWin32Application& application, ITimeSource& time,
-                                           std::unique_ptr<TTCPClient> client);
+                                           std::unique_ptr<TTCPClient> client,
+                                           std::exception_ptr connectFailure = nullptr,
+                                           TSpeaker speaker = nullptr);
     ~TfQuelt() override;
     TfQuelt(const TfQuelt&) = delete;
     TfQuelt& operator=(const TfQuelt&) = delete;
@@ -47,16 +53,12 @@ public:
     void Show(int showCommand);
 
     HWND Handle() const { return FHandle; }
-    // Says text to assistive technology: a UI Automation notification (Notify) unless set
-    // otherwise, as a test does to hear what would be said.
-    std::function<void(const std::string& text, TAutomation::Kind kind)> Speak =
-        [this](const std::string& text, TAutomation::Kind kind) { Notify(text, kind); };
     TWin32Memo& MemoOutput() const { return *FMemoOutput; }
     HWND Pnl1() const { return FPanel; }
     HWND EditInput() const { return FInput; }
 
     // The handlers, in the order of the event table.
-    void FormCreate();
+    void FormCreate(std::exception_ptr connectFailure);
     void FormShow();
     void FormResize();
     void Timer1Timer();
@@ -70,13 +72,24 @@ public:
     void FormDestroy();
 
 private:
-    // ISessionWindow, and ITray's WindowVisible
-    IOutputPane& OutputPane() override { return *FSpeech; }
-    bool WindowVisible() override { return IsWindowVisible(FHandle) != FALSE; }
+    // IWindowShell
+    IOutputPane& Pane() override { return *FMemoOutput; }
+    bool PaneHasSelection() override { return FMemoOutput->HasSelection(); }
+    void CopyPaneSelection() override { FMemoOutput->Copy(); }
+    std::string InputText() override;
+    bool InputHasSelection() override;
+    void ClearInput() override { SetWindowTextA(FInput, ""); }
     void SetInputMasked(bool masked) override;
     void FocusInput() override;
     void CloseWindow() override { SendMessageA(FHandle, WM_CLOSE, 0, 0); }
-    // ITray
+    bool ErrorBoxOpen() override { return FApplication.ErrorBoxOpen(); }
+    void Announce(const std::string& lines) override;
+    void AnnounceRecent(const std::string& line) override;
+    void ProcessPendingEvents() override { FApplication.ProcessMessages(); }
+    void SetTimerEnabled(bool enabled) override;
+    void Sleep(int milliseconds) override { ::Sleep(DWORD(milliseconds)); }
+    // IWindowShell's tray
+    bool WindowVisible() override { return IsWindowVisible(FHandle) != FALSE; }
     bool AddIcon() override;
     void DeleteIcon() override;
     bool TaskbarButtonVisible() override { return FApplication.Visible(); }
@@ -93,15 +106,12 @@ private:
     LRESULT Handle(UINT message, WPARAM w, LPARAM l);
     void CreateControls();
     void ApplyDesignFonts();
-    // What a screen reader says: each tick's new lines, and a recent line on Alt and a digit.
-    void AnnounceShown();
-    void SayRecentLine(int n);
+    // Alt and a digit: a recent line said again.
     bool SayKey(const MSG& message);
     void Notify(const std::string& text, TAutomation::Kind kind);
     static UINT TaskbarCreated();
     void IconsLost();
     void DeleteFonts();
-    bool CopyPaneSelection();
     void FormClose();
     // Tab and Shift+Tab between the two tab stops.
     bool TabBetweenStops(const MSG& message);
@@ -109,11 +119,10 @@ private:
 
     TWin32Application& FApplication;
     std::unique_ptr<TTCPClient> FTCPClient;
+    TSpeaker FSpeak;
     HWND FHandle = nullptr;
-    TEventLoop FLoop{FApplication, FHandle, Timer1};
-    TServerSession FSession;
     std::unique_ptr<TWin32Memo> FMemoOutput;
-    std::unique_ptr<TTickSpeech> FSpeech; // over the memo: what the session appends to
+    std::unique_ptr<TWindowController> FRules; // over the memo, once it is made
     HWND FPanel = nullptr, FInput = nullptr;
     WNDPROC FInputDefault = nullptr;
     HFONT FWindowFont = nullptr, FMemoFont = nullptr, FInputFont = nullptr;
@@ -122,7 +131,6 @@ private:
     NOTIFYICONDATAA FIconData{};
     HICON FAppIcon = nullptr;
     bool FIconShown = false;
-    TTrayRules FTray{*this};
     HWND FFocused = nullptr; // the control that had the focus when the window was deactivated
     bool FActivated = false;
     bool FInMenu = false;

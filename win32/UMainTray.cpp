@@ -22,11 +22,11 @@ void TfQuelt::SetUpIcon() {
 }
 
 void TfQuelt::FormActivate() {
-    FTray.Activated();
+    FRules->Activated();
 }
 
 void TfQuelt::AppMinimize() {
-    FTray.Minimized();
+    FRules->Minimized();
 }
 
 void TfQuelt::TrayIconNotify(WPARAM, LPARAM lParam) {
@@ -47,11 +47,11 @@ void TfQuelt::TrayIconNotify(WPARAM, LPARAM lParam) {
     };
     for (const auto& m : mice)
         if (m.Message == lParam)
-            FTray.IconMouse(m.Mouse);
+            FRules->IconMouse(m.Mouse);
 }
 
 void TfQuelt::FormDestroy() {
-    FTray.Destroyed();
+    FRules->Destroyed();
 }
 
 // A shell that is not running (no notification area) refuses the icon; it may be added later.
@@ -86,5 +86,5 @@ void TfQuelt::IconsLost() {
         return;
     FIconShown = false;
     if (!AddIcon())
-        FTray.IconLost();
+        FApplication.Guard([this] { FRules->IconLost(); });
 }

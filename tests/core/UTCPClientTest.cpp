@@ -134,33 +134,27 @@ TEST(TCPClientConnectTest, RefusedConnectRaisesTheSocketError) {
     EXPECT_FALSE(client.Connected());
 }
 
-// The program connects before its window exists; the window's start-up then takes the outcome.
-TEST(TCPClientConnectTest, AnEarlyConnectKeepsItsOutcomeForTheNextConnect) {
+// The program connects before its window exists, and hands the outcome to the window's start-up.
+TEST(TCPClientConnectTest, ATriedConnectHandsOverItsFailureInsteadOfRaisingIt) {
     TGameServer server;
     TTCPClient client;
     client.Host = "127.0.0.1";
     client.Port = server.Port();
-    client.ConnectEarly(5000ms);
+    EXPECT_EQ(client.TryConnect(5000ms), nullptr);
+    EXPECT_TRUE(client.Connected());
     EXPECT_TRUE(server.WaitForClient(5s));
-    client.Connect(5000ms); // takes the early connection, makes no second one
-    ASSERT_TRUE(client.Connected());
-    client.WriteLn("look");
-    ASSERT_TRUE(server.WaitFor([](const std::string& r) { return r == "look\r\n"; }, 5s));
-    EXPECT_EQ(server.Connections(), 1);
 
     TTCPClient refused;
     refused.Host = "127.0.0.1";
     refused.Port = FreePort();
-    refused.ConnectEarly(5000ms); // never throws: the error waits for Connect
+    const std::exception_ptr failure = refused.TryConnect(5000ms);
+    ASSERT_NE(failure, nullptr);
     EXPECT_FALSE(refused.Connected());
     try {
-        refused.Connect(5000ms);
-        FAIL();
+        std::rethrow_exception(failure);
     } catch (const ESocketError& e) {
         EXPECT_STREQ(e.what(), RefusedError);
     }
-    // Reported once: a later connect is a fresh attempt.
-    EXPECT_THROW(refused.Connect(5000ms), ESocketError);
 }
 
 TEST(TCPClientConnectTest, LocalhostFindsAServerOnEitherLoopbackAddress) {

@@ -245,7 +245,7 @@ class WindowsProgramTest(DesktopTest):
         self.server.command("wait-sent")
         self.server.command("close")
         box = wait_for(error_box, "the error box")
-        self.assertEqual(program.probe("box"), "Connection Closed Gracefully.")
+        wait_for(lambda: program.probe("box") == "Connection Closed Gracefully.", "its text")
         activate(box)
         run("xdotool", "key", "Return")
         wait_for(lambda: error_box() is None, "the error box to close")

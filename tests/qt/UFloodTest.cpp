@@ -125,7 +125,6 @@ TEST(FloodTest, TenMegabytesAtOnceReachThePaneAndTheDayFileWholeATickAtATime) {
     // quarantine of freed blocks are not the program's).
     EXPECT_LT(double(residentAfter - residentBefore), 1.5 * double(shown));
 #endif
-    window.TCPClient().Disconnect();
 }
 
 } // namespace

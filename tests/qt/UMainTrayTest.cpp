@@ -4,6 +4,7 @@
 #include "UMain.h"
 
 #include "TTestSupport.h"
+#include "TWindowParts.h"
 #include "UApplication.h"
 #include "UGameServer.h"
 
@@ -41,6 +42,8 @@ protected:
     int Icons = 0; // icons shown now
     int Adds = 0;  // successful adds so far
     QString Tip;
+    const QWidget* IconWindow = nullptr; // the last icon record's window and picture
+    QIcon Icon;
     TNotifyArea::TReports Reports;
     bool TrayPresent = true;
     bool IconPresent = true; // a tray shows the icon that was added
@@ -56,6 +59,8 @@ protected:
                 Reports = std::move(reports);
                 ++Adds;
                 Tip = data.Tip;
+                IconWindow = data.Window;
+                Icon = data.Icon;
                 return std::make_unique<TRecordedIcon>(Icons, IconPresent, Tip);
             });
         ASSERT_FALSE(Window->Closed());
@@ -73,24 +78,21 @@ protected:
         QApplication::processEvents();
     }
 
-    void TearDown() override {
-        if (Window && !Window->Closed())
-            Window->TCPClient().Disconnect();
-        Window.reset();
-    }
+    void TearDown() override { Window.reset(); }
 };
 
-TEST_F(MainTrayTest, TheIconRecordIsFilledAtCreation) {
+TEST_F(MainTrayTest, TheIconIsTheProgramsWithItsTipFromTheFirstActivationOn) {
     Create();
-    const TNotifyIconData& d = Window->IconData();
-    EXPECT_EQ(d.Window, Window.get());
-    EXPECT_FALSE(d.Icon.isNull());
+    EXPECT_EQ(Icons, 0); // not shown before the first activation
+    ShowAndActivate();
+    ASSERT_EQ(Icons, 1);
+    EXPECT_EQ(IconWindow, Window.get());
+    EXPECT_FALSE(Icon.isNull());
     const QImage image(QStringLiteral(":/MAINICON"));
     EXPECT_EQ(image.size(), QSize(32, 32));
     EXPECT_LE(image.colorCount(), 16);
     EXPECT_GT(image.colorCount(), 0);
-    EXPECT_EQ(d.Tip, "Quelt client");
-    EXPECT_EQ(Icons, 0); // not shown before the first activation
+    EXPECT_EQ(Tip, "Quelt client");
 }
 
 TEST_F(MainTrayTest, TheFirstActivationShowsTheIconInsteadOfTheTaskbarButton) {
@@ -98,7 +100,7 @@ TEST_F(MainTrayTest, TheFirstActivationShowsTheIconInsteadOfTheTaskbarButton) {
     ShowAndActivate();
     EXPECT_EQ(Icons, 1);
     EXPECT_EQ(Tip, "Quelt client");
-    EXPECT_FALSE(Window->ApplicationWindow().Visible());
+    EXPECT_FALSE(ApplicationWindow(*Window).Visible());
 
     // Only once per run: a later activation adds nothing after the icon went.
     Click(TIconMouse::LeftUp);
@@ -113,7 +115,7 @@ TEST_F(MainTrayTest, TheFirstActivationShowsTheIconInsteadOfTheTaskbarButton) {
 TEST_F(MainTrayTest, MinimizingLeavesOnlyTheIconAndOnlyALeftClickOrDoubleClickBringsItBack) {
     Create();
     ShowAndActivate();
-    Window->Timer1().stop(); // the focus must come from the window being shown, not a tick
+    Timer1(*Window).stop(); // the focus must come from the window being shown, not a tick
     for (const TIconMouse ignored :
          {TIconMouse::Move, TIconMouse::LeftDown, TIconMouse::RightDown, TIconMouse::RightUp,
           TIconMouse::RightDouble, TIconMouse::MiddleDown, TIconMouse::MiddleUp,
@@ -122,7 +124,7 @@ TEST_F(MainTrayTest, MinimizingLeavesOnlyTheIconAndOnlyALeftClickOrDoubleClickBr
             Window->showMinimized();
             ASSERT_TRUE(QTest::qWaitFor([&] { return !Window->isVisible(); }));
             EXPECT_EQ(Icons, 1);
-            EXPECT_FALSE(Window->ApplicationWindow().Visible());
+            EXPECT_FALSE(ApplicationWindow(*Window).Visible());
 
             Click(ignored);
             EXPECT_FALSE(Window->isVisible()) << int(ignored);
@@ -132,7 +134,7 @@ TEST_F(MainTrayTest, MinimizingLeavesOnlyTheIconAndOnlyALeftClickOrDoubleClickBr
             EXPECT_TRUE(Window->isVisible()) << int(restore);
             EXPECT_FALSE(Window->isMinimized());
             EXPECT_EQ(Icons, 0);
-            EXPECT_TRUE(Window->ApplicationWindow().Visible()); // the taskbar button is back
+            EXPECT_TRUE(ApplicationWindow(*Window).Visible()); // the taskbar button is back
             EXPECT_EQ(Window->focusWidget(), Window->EditInput());
             Window->MemoOutput()->setFocus();
         }
@@ -145,7 +147,7 @@ TEST_F(MainTrayTest, AClickWhileShownOnlyRemovesTheIcon) {
     Click(TIconMouse::LeftUp);
     EXPECT_TRUE(Window->isVisible());
     EXPECT_EQ(Icons, 0);
-    EXPECT_FALSE(Window->ApplicationWindow().Visible());
+    EXPECT_FALSE(ApplicationWindow(*Window).Visible());
 }
 
 TEST_F(MainTrayTest, StartedMinimizedOnlyTheIconShowsUntilTheFirstClick) {
@@ -160,7 +162,7 @@ TEST_F(MainTrayTest, StartedMinimizedOnlyTheIconShowsUntilTheFirstClick) {
     QTest::qWait(50);
     // The first activation hid the taskbar button again, and the click removed the icon.
     EXPECT_EQ(Icons, 0);
-    EXPECT_FALSE(Window->ApplicationWindow().Visible());
+    EXPECT_FALSE(ApplicationWindow(*Window).Visible());
 }
 
 TEST_F(MainTrayTest, WhileHiddenTicksGoOnReceivingAndLogging) {
@@ -178,7 +180,6 @@ TEST_F(MainTrayTest, DestroyingTheWindowRemovesTheIcon) {
     Create();
     ShowAndActivate();
     ASSERT_EQ(Icons, 1);
-    Window->TCPClient().Disconnect();
     Window.reset();
     EXPECT_EQ(Icons, 0);
 }
@@ -187,16 +188,16 @@ TEST_F(MainTrayTest, WithoutANotificationAreaMinimizingKeepsTheWindowOnTheTaskba
     TrayPresent = false;
     Create();
     ShowAndActivate();
-    EXPECT_TRUE(Window->ApplicationWindow().Visible());
+    EXPECT_TRUE(ApplicationWindow(*Window).Visible());
     Window->showMinimized();
     QTest::qWait(50);
     EXPECT_TRUE(Window->isVisible());
     EXPECT_TRUE(Window->isMinimized());
-    EXPECT_TRUE(Window->ApplicationWindow().Visible());
+    EXPECT_TRUE(ApplicationWindow(*Window).Visible());
 
     Window->showNormal();
     QTest::qWait(50);
-    EXPECT_FALSE(Window->ApplicationWindow().Minimized());
+    EXPECT_FALSE(ApplicationWindow(*Window).Minimized());
 }
 
 // The tray ends while the window is hidden in it, and none takes the icon back: the window is
@@ -211,21 +212,21 @@ TEST_F(MainTrayTest, ALostIconLeavesAnOrdinaryMinimizeWithTheTaskbarButton) {
     Reports.Lost();
     ASSERT_TRUE(QTest::qWaitFor([&] { return Window->isVisible(); }));
     EXPECT_TRUE(Window->isMinimized());
-    EXPECT_TRUE(Window->ApplicationWindow().Visible());
+    EXPECT_TRUE(ApplicationWindow(*Window).Visible());
 
     Window->showNormal();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !Window->ApplicationWindow().Minimized(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ApplicationWindow(*Window).Minimized(); }));
     Window->showMinimized();
     QTest::qWait(50);
     EXPECT_TRUE(Window->isVisible()) << "not hidden into an icon no tray shows";
-    EXPECT_TRUE(Window->ApplicationWindow().Visible());
+    EXPECT_TRUE(ApplicationWindow(*Window).Visible());
 
     IconPresent = true;
     Window->showNormal();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !Window->ApplicationWindow().Minimized(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ApplicationWindow(*Window).Minimized(); }));
     Window->showMinimized();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Window->isVisible(); }));
-    EXPECT_FALSE(Window->ApplicationWindow().Visible());
+    EXPECT_FALSE(ApplicationWindow(*Window).Visible());
 }
 
 TEST_F(MainTrayTest, WithoutANotificationAreaAMinimizedStartIsIconic) {

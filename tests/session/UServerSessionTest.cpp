@@ -62,7 +62,7 @@ protected:
         Host.OnClose = [this] { Session.Farewell(); };
         Client.Host = "127.0.0.1";
         Client.Port = Server.Port();
-        Session.Start();
+        Session.Start(Client.TryConnect(TServerSession::ConnectTimeout));
         ASSERT_TRUE(Client.Connected());
         ASSERT_TRUE(Server.WaitForClient(5s));
     }
@@ -328,13 +328,16 @@ TEST(ServerSessionStartTest, RefusedConnectClosesTheWindowAndReportsIt) {
     client.Port = TGameServer().Port(); // listener gone: nothing answers there
     TServerSession session(host, host, client, time, dir.Prefix());
     try {
-        session.Start();
+        session.Start(client.TryConnect(TServerSession::ConnectTimeout));
         FAIL();
     } catch (const ESocketError& e) {
         EXPECT_STREQ(e.what(), RefusedError);
     }
     EXPECT_EQ(host.Closed, 1);
-    EXPECT_EQ(session.Log(), nullptr);
+    // No log was made: a tick does nothing, and no day file appears.
+    host.Calls.clear();
+    session.Poll();
+    EXPECT_TRUE(host.Calls.empty());
     EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
 }
 

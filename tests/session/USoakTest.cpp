@@ -95,7 +95,7 @@ TEST(SoakTest, HundredsOfSessionsLeaveDescriptorsAndMemoryFlat) {
         client.Host = "127.0.0.1";
         client.Port = server.Port();
         TServerSession session(host, host, client, time, dir.Prefix());
-        session.Start();
+        session.Start(client.TryConnect(TServerSession::ConnectTimeout));
         ASSERT_TRUE(server.WaitForClient(5s));
         server.Send("hello\r\n");
         ASSERT_TRUE(server.WaitUntilSent(5s));

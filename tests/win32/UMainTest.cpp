@@ -38,12 +38,13 @@ protected:
         auto client = std::make_unique<TTCPClient>();
         client->Host = "127.0.0.1";
         client->Port = Server.Port();
-        Window = TfQuelt::Create(Application, Time, std::move(client));
+        // What the window would say, heard in place of UI Automation.
+        Window = TfQuelt::Create(Application, Time, std::move(client), nullptr,
+                                 [this](const std::string& text, TAutomation::Kind kind) {
+                                     Said.push_back({text, kind});
+                                 });
         ASSERT_NE(Window, nullptr);
         ASSERT_FALSE(Window->Closed());
-        Window->Speak = [this](const std::string& text, TAutomation::Kind kind) {
-            Said.push_back({text, kind});
-        };
         ASSERT_TRUE(Server.WaitForClient(5s));
     }
     // Shown and active, which also adds the icon (the first activation).

@@ -1,0 +1,91 @@
+#include "UWindowController.h"
+
+#include <utility>
+
+TWindowController::TWindowController(IWindowShell& shell, TTCPClient& client, ITimeSource& time,
+                                     std::string dayFileDirectory)
+    : FShell(shell), FClient(client), FSpeech(shell.Pane()),
+      FSession(*this, *this, client, time, std::move(dayFileDirectory)), FTray(shell) {}
+
+bool TWindowController::Start(std::exception_ptr connectFailure) {
+    FSession.Start(std::move(connectFailure));
+    return FClient.Connected();
+}
+
+void TWindowController::Shown() {
+    FShell.FocusInput();
+}
+
+void TWindowController::Tick() {
+    // An open error box runs its own event loop; holding ticks there keeps a repeating failure
+    // from raising again behind it.
+    if (FShell.ErrorBoxOpen())
+        return;
+    // A screen reader hears each tick's new lines as one notification, while the focus stays
+    // in the input line; a tick that fails may have shown lines before.
+    struct TSayShown {
+        TWindowController& Rules;
+        ~TSayShown() { Rules.FShell.Announce(Rules.FSpeech.TakeShown()); }
+    } say{*this};
+    FSession.Poll();
+}
+
+bool TWindowController::KeyPress(char key) {
+    if (key != Enter)
+        return false;
+    if (!FSession.SubmitLine(FShell.InputText()))
+        return false;
+    FShell.ClearInput();
+    return true;
+}
+
+// A selection made with the mouse in the pane loses the keyboard to the input line at the next
+// tick; the copy key typed there then copies it, unless the input line has a selection of its
+// own. A masked input line copies nothing.
+bool TWindowController::CopyKey() {
+    if (FMasked || FShell.InputHasSelection() || !FShell.PaneHasSelection())
+        return false;
+    FShell.CopyPaneSelection();
+    return true;
+}
+
+// A recent line again, without leaving the input line, as screen-reader players know it from
+// other MUD clients.
+void TWindowController::SayRecentLine(int n) {
+    const std::string line = FSpeech.Recent(n);
+    if (!line.empty())
+        FShell.AnnounceRecent(line);
+}
+
+void TWindowController::Quit() {
+    FSession.Quit();
+}
+
+void TWindowController::Closing() {
+    FSession.Farewell();
+}
+
+void TWindowController::Activated() {
+    FTray.Activated();
+}
+
+void TWindowController::Minimized() {
+    FTray.Minimized();
+}
+
+void TWindowController::IconMouse(TIconMouse mouse) {
+    FTray.IconMouse(mouse);
+}
+
+void TWindowController::IconLost() {
+    FTray.IconLost();
+}
+
+void TWindowController::Destroyed() {
+    FTray.Destroyed();
+}
+
+void TWindowController::SetInputMasked(bool masked) {
+    FMasked = masked;
+    FShell.SetInputMasked(masked);
+}

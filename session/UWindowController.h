@@ -1,0 +1,76 @@
+#pragma once
+
+#include "ISessionLoop.h"
+#include "ISessionWindow.h"
+#include "IWindowShell.h"
+#include "UServerSession.h"
+#include "UTickSpeech.h"
+#include "UTrayRules.h"
+
+#include <exception>
+#include <string>
+
+// The main window's rules, the same under both programs' shells: the server session, what a
+// screen reader hears, the notification area's decisions and every handler's rule. A shell
+// calls these from its toolkit's events and reports what they throw in its error box; the
+// rules talk back through the shell's primitives (IWindowShell).
+class TWindowController : private ISessionWindow, private ISessionLoop {
+public:
+    // The key that submits the input line.
+    static constexpr char Enter = '\r';
+
+    // dayFileDirectory: where the day files go, with its trailing separator.
+    TWindowController(IWindowShell& shell, TTCPClient& client, ITimeSource& time,
+                      std::string dayFileDirectory);
+
+    // FormCreate: the session starts with the outcome of the client's connect (null: it
+    // connected). False when it did not, the window closed (a failure is rethrown for the box).
+    bool Start(std::exception_ptr connectFailure);
+    // FormShow: the keyboard goes to the input line.
+    void Shown();
+    // Timer1Timer: one poll tick, held while an error box is open; whatever the tick showed is
+    // said, however the tick ends.
+    void Tick();
+    // EditInputKeyPress: a key typed into the input line; Enter submits the line. True when
+    // the key was swallowed.
+    bool KeyPress(char key);
+    // The copy key typed in the input line: copies the pane's selection, unless the input line
+    // has a selection of its own or is masked. True when it copied.
+    bool CopyKey();
+    // Alt+1 to Alt+9, and Alt+0 for the tenth: the n-th most recent line said again.
+    void SayRecentLine(int n);
+    // Quit1Click: File > Quit.
+    void Quit();
+    // FormClose: the window is closing. Throws when the farewell could not be sent; the window
+    // should then stay open.
+    void Closing();
+    // FormActivate (the first activation), AppMinimize, TrayIconNotify, the icon lost, and
+    // FormDestroy: the notification area's decisions (TTrayRules).
+    void Activated();
+    void Minimized();
+    void IconMouse(TIconMouse mouse);
+    void IconLost();
+    void Destroyed();
+
+    // Whether the input line is masked for a password prompt.
+    bool InputMasked() const { return FMasked; }
+
+private:
+    // ISessionWindow and ISessionLoop, for the session: the shell's, but for the pane, which is
+    // the speech over the shell's pane.
+    IOutputPane& OutputPane() override { return FSpeech; }
+    bool WindowVisible() override { return FShell.WindowVisible(); }
+    void SetInputMasked(bool masked) override;
+    void FocusInput() override { FShell.FocusInput(); }
+    void CloseWindow() override { FShell.CloseWindow(); }
+    void ProcessPendingEvents() override { FShell.ProcessPendingEvents(); }
+    void SetTimerEnabled(bool enabled) override { FShell.SetTimerEnabled(enabled); }
+    void Sleep(int milliseconds) override { FShell.Sleep(milliseconds); }
+
+    IWindowShell& FShell;
+    TTCPClient& FClient;
+    TTickSpeech FSpeech;
+    TServerSession FSession;
+    TTrayRules FTray;
+    bool FMasked = false;
+};

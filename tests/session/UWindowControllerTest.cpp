@@ -1,0 +1,209 @@
+// The main window's rules, the same under both programs, against a shell that records what it is
+// asked to do, a real loopback server and real day files.
+#include "UWindowController.h"
+
+#include "EQueltError.h"
+#include "TTestSupport.h"
+#include "UGameServer.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class TRecordingShell : public IWindowShell {
+public:
+    TRecordingPane Shown;
+    std::string Input;
+    bool InputSelected = false, PaneSelected = false, BoxOpen = false, Visible = true;
+    bool IconShown = false, ButtonShown = true;
+    int Copies = 0, Focuses = 0, Closes = 0;
+    std::vector<std::string> Said, SaidAgain, Calls;
+    std::function<void()> OnClose;
+
+    IOutputPane& Pane() override { return Shown; }
+    bool PaneHasSelection() override { return PaneSelected; }
+    void CopyPaneSelection() override { ++Copies; }
+    std::string InputText() override { return Input; }
+    bool InputHasSelection() override { return InputSelected; }
+    void ClearInput() override { Input.clear(); }
+    void SetInputMasked(bool masked) override { Calls.push_back(masked ? "mask" : "unmask"); }
+    void FocusInput() override { ++Focuses; }
+    void CloseWindow() override {
+        ++Closes;
+        Calls.push_back("close");
+        if (OnClose)
+            OnClose();
+    }
+    bool ErrorBoxOpen() override { return BoxOpen; }
+    void Announce(const std::string& lines) override { Said.push_back(lines); }
+    void AnnounceRecent(const std::string& line) override { SaidAgain.push_back(line); }
+    void ProcessPendingEvents() override {}
+    void SetTimerEnabled(bool enabled) override { Calls.push_back(enabled ? "on" : "off"); }
+    void Sleep(int milliseconds) override {
+        Calls.push_back("sleep " + std::to_string(milliseconds));
+    }
+    bool WindowVisible() override { return Visible; }
+    bool AddIcon() override { return IconShown = true; }
+    void DeleteIcon() override { IconShown = false; }
+    bool TaskbarButtonVisible() override { return ButtonShown; }
+    void HideTaskbarButton() override { ButtonShown = false; }
+    void ShowTaskbarButton() override { ButtonShown = true; }
+    void HideWindow() override { Visible = false; }
+    void MinimizeToTaskbar() override { Calls.push_back("minimize"); }
+    void RestoreWindow() override {
+        Visible = true;
+        ButtonShown = true;
+    }
+};
+
+class WindowControllerTest : public ::testing::Test {
+protected:
+    TTempDir Dir;
+    TTestTime Time;
+    TGameServer Server;
+    TTCPClient Client;
+    TRecordingShell Shell;
+    TWindowController Rules{Shell, Client, Time, Dir.Prefix()};
+
+    void SetUp() override {
+        Shell.OnClose = [this] { Rules.Closing(); };
+        Client.Host = "127.0.0.1";
+        Client.Port = Server.Port();
+        ASSERT_TRUE(Rules.Start(Client.TryConnect(TServerSession::ConnectTimeout)));
+        ASSERT_TRUE(Server.WaitForClient(5s));
+    }
+
+    // Sends bytes from the server and waits until the client's socket has them.
+    void Arrive(const std::string& bytes) {
+        Server.Send(bytes);
+        ASSERT_TRUE(Server.WaitUntilSent(5s));
+        ASSERT_TRUE(Eventually([&] { return Client.Readable(); }, [] {}));
+        std::this_thread::sleep_for(20ms);
+    }
+    std::string TickError() {
+        try {
+            Rules.Tick();
+        } catch (const EQueltError& e) {
+            return e.what();
+        }
+        return "";
+    }
+};
+
+TEST_F(WindowControllerTest, EachTickSaysItsLinesWithoutStampsAndNoneWhileAnErrorBoxIsOpen) {
+    Arrive("\xff\xfb\x01You see a door.\r\nA troll.\r\n");
+    Rules.Tick();
+    EXPECT_EQ(Shell.Shown.Lines,
+              (std::vector<std::string>{"09:05 \xff\xfb\x01You see a door.", "09:05 A troll."}));
+    EXPECT_EQ(Shell.Said, (std::vector<std::string>{"You see a door.\nA troll."}));
+    Rules.Tick(); // nothing new: what was said before may go
+    EXPECT_EQ(Shell.Said.back(), "");
+
+    Shell.BoxOpen = true;
+    Arrive("held\r\n");
+    Shell.Calls.clear();
+    Rules.Tick();
+    EXPECT_TRUE(Shell.Calls.empty()); // not even the timer
+    EXPECT_EQ(Shell.Shown.Lines.size(), 2u);
+    EXPECT_TRUE(Client.Readable()); // the text waits in the connection
+    Shell.BoxOpen = false;
+    Rules.Tick();
+    EXPECT_EQ(Shell.Shown.Lines.back(), "09:05 held");
+}
+
+TEST_F(WindowControllerTest, EnterSendsTheLineAsTypedAndClearsItAnEmptyOneGoesOn) {
+    EXPECT_FALSE(Rules.KeyPress('a'));                      // any other key is the input line's
+    EXPECT_FALSE(Rules.KeyPress(TWindowController::Enter)); // empty: passed on, nothing sent
+    Shell.Input = "kill goblin";
+    EXPECT_TRUE(Rules.KeyPress(TWindowController::Enter));
+    EXPECT_EQ(Shell.Input, "");
+    ASSERT_TRUE(Server.WaitFor([](const std::string& r) { return r == "kill goblin\r\n"; }, 5s));
+    EXPECT_EQ(ReadFile(Dir.Path() / "quelt240615.log"), "09:05 kill goblin\r\n");
+}
+
+// The copy key in the input line copies the pane's selection only when the input line has none
+// of its own and is not masked for a password.
+TEST_F(WindowControllerTest, TheCopyKeyCopiesThePanesSelectionWhenTheInputHasNone) {
+    struct Case {
+        bool PaneSelected, InputSelected, Masked, Copied;
+    };
+    for (const Case c : {Case{true, false, false, true}, Case{true, true, false, false},
+                         Case{false, false, false, false}, Case{true, false, true, false}}) {
+        Shell.PaneSelected = c.PaneSelected;
+        Shell.InputSelected = c.InputSelected;
+        if (c.Masked != Rules.InputMasked()) {
+            Arrive(c.Masked ? "\xff\xfb\x01Password: " : "\xff\xfc\x01\r\n");
+            Rules.Tick();
+            ASSERT_EQ(Rules.InputMasked(), c.Masked);
+        }
+        const int before = Shell.Copies;
+        EXPECT_EQ(Rules.CopyKey(), c.Copied) << c.PaneSelected << c.InputSelected << c.Masked;
+        EXPECT_EQ(Shell.Copies - before, c.Copied ? 1 : 0);
+    }
+}
+
+TEST_F(WindowControllerTest, ARecentLineIsSaidAgainAndOneThatIsNotThereIsNot) {
+    Arrive("first\r\nsecond\r\n");
+    Rules.Tick();
+    Rules.SayRecentLine(1);
+    Rules.SayRecentLine(2);
+    Rules.SayRecentLine(3);
+    EXPECT_EQ(Shell.SaidAgain, (std::vector<std::string>{"second", "first"}));
+}
+
+TEST_F(WindowControllerTest, QuitSaysBothFarewellsAndPauses) {
+    Shell.Calls.clear();
+    Rules.Quit();
+    EXPECT_EQ(Shell.Calls, (std::vector<std::string>{"close", "sleep 1000"}));
+    ASSERT_TRUE(Server.WaitFor([](const std::string& r) { return r == "Quit\r\nquit\r\n"; }, 5s));
+    EXPECT_EQ(ReadFile(Dir.Path() / "quelt240615.log"), "09:05 Quit\r\n");
+}
+
+TEST_F(WindowControllerTest, AfterTheServersCloseQuitOnlyCloses) {
+    Server.Close();
+    ASSERT_TRUE(Server.WaitForDisconnect(5s));
+    ASSERT_TRUE(Eventually([&] { return Client.Readable(); }, [] {}));
+    EXPECT_EQ(TickError(), "Connection Closed Gracefully.");
+    Shell.Calls.clear();
+    EXPECT_NO_THROW(Rules.Quit());
+    EXPECT_EQ(Shell.Calls, std::vector<std::string>{"close"});
+}
+
+TEST_F(WindowControllerTest, MinimizingHidesIntoTheIconAndALeftClickBringsTheWindowBack) {
+    Rules.Activated();
+    EXPECT_TRUE(Shell.IconShown);
+    EXPECT_FALSE(Shell.ButtonShown);
+    Rules.Minimized();
+    EXPECT_FALSE(Shell.Visible);
+    Rules.IconMouse(TIconMouse::RightUp);
+    EXPECT_FALSE(Shell.Visible);
+    Rules.IconMouse(TIconMouse::LeftUp);
+    EXPECT_TRUE(Shell.Visible);
+    EXPECT_FALSE(Shell.IconShown);
+    Rules.Minimized();
+    ASSERT_TRUE(Shell.IconShown);
+    Rules.Destroyed(); // the icon goes with the window
+    EXPECT_FALSE(Shell.IconShown);
+}
+
+TEST(WindowControllerStartTest, AFailedConnectClosesTheWindowAndIsRethrownForTheBox) {
+    TTempDir dir;
+    TTestTime time;
+    TRecordingShell shell;
+    TTCPClient client;
+    TWindowController rules(shell, client, time, dir.Prefix());
+    try {
+        rules.Start(std::make_exception_ptr(EQueltError("Connect timed out.")));
+        FAIL();
+    } catch (const EQueltError& e) {
+        EXPECT_STREQ(e.what(), "Connect timed out.");
+    }
+    EXPECT_EQ(shell.Closes, 1);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+}
+
+} // namespace
