@@ -562,6 +562,48 @@ class GnomeShellTest(PrivateSession):
                      == "Quelt Client 0.1", f"the window focused ({round})")
             self.type_look(round)
 
+    def word_at(self, x, y, before=""):
+        """The word a double click at x, y selects, as X's primary selection holds it: once it
+        differs from the one selected before, or what it is after two seconds."""
+        self.eval("const C = imports.gi.Clutter; if (!global.quelt_pointer) global.quelt_pointer ="
+                  " C.get_default_backend().get_default_seat().create_virtual_device("
+                  "C.InputDeviceType.POINTER_DEVICE); let d = global.quelt_pointer; "
+                  f"d.notify_absolute_motion(global.get_current_time() * 1000, {x}, {y}); ''")
+        time.sleep(0.3)
+        self.eval("const C = imports.gi.Clutter; let d = global.quelt_pointer; "
+                  "let t = global.get_current_time() * 1000; "
+                  "for (let i = 0; i < 2; i++) { "
+                  "d.notify_button(t + i * 100000, C.BUTTON_PRIMARY, C.ButtonState.PRESSED); "
+                  "d.notify_button(t + i * 100000 + 30000, C.BUTTON_PRIMARY, "
+                  "C.ButtonState.RELEASED); } ''")
+        deadline = time.monotonic() + 2
+        while True:
+            word = run("xclip", "-o", "-selection", "primary", check=False)
+            if (word and word != before) or time.monotonic() > deadline:
+                return word
+
+    def test_a_touchpad_scrolls_the_pane(self):
+        # Two fingers on a touchpad: the shell's continuous scroll from a finger source, many
+        # steps each a quarter of a wheel's notch, through Xwayland to the program.
+        self.shell([])
+        self.start_shown()
+        lines = "".join(f"{i:03d}" * 12 + r"\r\n" for i in range(200))
+        self.server.command("text " + lines)
+        wait_for(lambda: b"199199" in self.program.day_file(), "the lines shown")
+        x, y, w, h = (float(v) for v in self.window(
+            "(r => [r.x, r.y, r.width, r.height].join(','))(w.get_frame_rect())").split(","))
+        px, py = x + 200, y + h - 120  # over the pane, above its bottom panel
+        first = self.word_at(px, py)
+        before = int(first[:3])
+        self.eval("const C = imports.gi.Clutter; let d = global.quelt_pointer; "
+                  "let t = global.get_current_time() * 1000; "
+                  "for (let i = 0; i < 40; i++) d.notify_scroll_continuous(t + i * 10000, 0, "
+                  "-0.25, C.ScrollSource.FINGER, C.ScrollFinishFlags.NONE); ''")
+        time.sleep(0.5)
+        after = int(self.word_at(px, py, first)[:3])
+        print(f"\nthe row under the pointer: {before} before the touchpad, {after} after it")
+        self.assertLess(after, before, "the pane did not scroll up")
+
     def test_plain_gnome_keeps_an_ordinary_minimize(self):
         self.shell([])
         wid = self.start_shown()
