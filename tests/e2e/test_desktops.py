@@ -519,12 +519,16 @@ class GnomeShellTest(PrivateSession):
         x, y, w, h = (float(v) for v in box.split(","))
         return (x, y, w, h) if min(w, h) >= 16 else None  # laid out, at a size one can click
 
-    def click(self, x, y):
+    def point_at(self, x, y):
+        """Moves the shell's own pointer (a virtual device of its seat) to x, y."""
         self.eval("const C = imports.gi.Clutter; if (!global.quelt_pointer) global.quelt_pointer ="
                   " C.get_default_backend().get_default_seat().create_virtual_device("
                   "C.InputDeviceType.POINTER_DEVICE); let d = global.quelt_pointer; "
                   f"d.notify_absolute_motion(global.get_current_time() * 1000, {x}, {y}); ''")
         time.sleep(0.3)
+
+    def click(self, x, y):
+        self.point_at(x, y)
         self.eval("const C = imports.gi.Clutter; let d = global.quelt_pointer; "
                   "let t = global.get_current_time() * 1000; "
                   "d.notify_button(t, C.BUTTON_PRIMARY, C.ButtonState.PRESSED); "
@@ -565,11 +569,7 @@ class GnomeShellTest(PrivateSession):
     def word_at(self, x, y, before=""):
         """The word a double click at x, y selects, as X's primary selection holds it: once it
         differs from the one selected before, or what it is after two seconds."""
-        self.eval("const C = imports.gi.Clutter; if (!global.quelt_pointer) global.quelt_pointer ="
-                  " C.get_default_backend().get_default_seat().create_virtual_device("
-                  "C.InputDeviceType.POINTER_DEVICE); let d = global.quelt_pointer; "
-                  f"d.notify_absolute_motion(global.get_current_time() * 1000, {x}, {y}); ''")
-        time.sleep(0.3)
+        self.point_at(x, y)
         self.eval("const C = imports.gi.Clutter; let d = global.quelt_pointer; "
                   "let t = global.get_current_time() * 1000; "
                   "for (let i = 0; i < 2; i++) { "
