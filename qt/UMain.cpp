@@ -86,9 +86,6 @@ TfQuelt::TfQuelt(TApplication& application, ITimeSource& time, std::unique_ptr<T
             [this] { FApplication.Guard([this] { Timer1Timer(); }); });
     FTimer1->start();
 
-    // A client handed over unconnected and without a failure connects now.
-    if (!connectFailure && !FTCPClient->Connected())
-        connectFailure = FTCPClient->TryConnect(TServerSession::ConnectTimeout);
     FApplication.Guard([&] { FormCreate(connectFailure); });
 }
 

@@ -8,6 +8,9 @@ TWindowController::TWindowController(IWindowShell& shell, TTCPClient& client, IT
       FSession(*this, *this, client, time, std::move(dayFileDirectory)), FTray(shell) {}
 
 bool TWindowController::Start(std::exception_ptr connectFailure) {
+    // A client handed over unconnected and without a failure connects now.
+    if (!connectFailure && !FClient.Connected())
+        connectFailure = FClient.TryConnect(TServerSession::ConnectTimeout);
     FSession.Start(std::move(connectFailure));
     return FClient.Connected();
 }

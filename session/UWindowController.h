@@ -24,7 +24,8 @@ public:
                       std::string dayFileDirectory);
 
     // FormCreate: the session starts with the outcome of the client's connect (null: it
-    // connected). False when it did not, the window closed (a failure is rethrown for the box).
+    // connected, or, with the client unconnected, it connects now). False when it did not, the
+    // window closed (a failure is rethrown for the box).
     bool Start(std::exception_ptr connectFailure);
     // FormShow: the keyboard goes to the input line.
     void Shown();

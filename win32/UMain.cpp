@@ -89,9 +89,6 @@ TfQuelt::TfQuelt(TWin32Application& application, ITimeSource& time,
     FApplication.PreTranslate = [this](MSG& message) {
         return TabBetweenStops(message) || SayKey(message);
     };
-    // A client handed over unconnected and without a failure connects now.
-    if (!connectFailure && !FTCPClient->Connected())
-        connectFailure = FTCPClient->TryConnect(TServerSession::ConnectTimeout);
     FApplication.Guard([&] { FormCreate(connectFailure); });
 }
 
