@@ -22,4 +22,19 @@ std::string MessageFor(EInOutError::Condition condition, int code) {
 } // namespace
 
 EInOutError::EInOutError(Condition condition, int code)
-    : EQueltError(MessageFor(condition, code)), FCondition(condition), FCode(code) {}
+    : EInOutError(condition, code, MessageFor(condition, code)) {}
+
+EInOutError::EInOutError(Condition condition, int code, const std::string& message)
+    : EQueltError(message), FCondition(condition), FCode(code) {}
+
+EInOutError EInOutError::NotMade(int code, const std::string& name, const std::string& reason) {
+    const EInOutError plain = FromSystem(code, true);
+    if (plain.Kind() != Condition::AccessDenied)
+        return plain;
+    const std::string folder = name.substr(0, name.find_last_of("\\/") + 1);
+    return {plain.Kind(), code,
+            MessageFor(plain.Kind(), code) + ".\n\nQuelt cannot make its log file in the folder\n" +
+                folder + "\n(" + reason +
+                ")\n\nQuelt keeps its log in the folder it runs from. Move " +
+                "it to a folder you can write to, such as one in your Documents."};
+}

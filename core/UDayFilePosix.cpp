@@ -3,6 +3,7 @@
 #include "EInOutError.h"
 
 #include <cerrno>
+#include <cstring>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -34,8 +35,10 @@ TDayFile::TDayFile(const std::string& name) : FName(name) {
         FHandle = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     else if (FHandle < 0)
         throw EInOutError::FromSystem(errno, false);
-    if (FHandle < 0)
-        throw EInOutError::FromSystem(errno, true);
+    if (FHandle < 0) {
+        const int code = errno;
+        throw EInOutError::NotMade(code, name, std::string(std::strerror(code)) + ".");
+    }
 }
 
 TDayFile::~TDayFile() {

@@ -1,6 +1,7 @@
 #include "UDayFile.h"
 
 #include "EInOutError.h"
+#include "USystemText.h"
 
 #include <windows.h>
 
@@ -29,9 +30,25 @@ HANDLE Raw(std::intptr_t h) {
     return reinterpret_cast<HANDLE>(h);
 }
 
-HANDLE OpenForAppend(const std::string& name, DWORD disposition) {
+// The name as the wide calls take it. One as long as MAX_PATH or longer goes in the \\?\ form,
+// which the system takes past that limit, for a full path only.
+std::wstring SystemName(const std::string& name) {
+    std::wstring wide = Widened(name);
+    if (wide.size() < MAX_PATH || wide.rfind(L"\\\\?\\", 0) == 0)
+        return wide;
+    const DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    std::wstring full(size, L'\0');
+    full.resize(GetFullPathNameW(wide.c_str(), size, full.data(), nullptr));
+    if (full.empty())
+        return wide;
+    if (full.rfind(L"\\\\", 0) == 0)
+        return L"\\\\?\\UNC\\" + full.substr(2);
+    return L"\\\\?\\" + full;
+}
+
+HANDLE OpenForAppend(const std::wstring& name, DWORD disposition) {
     // FILE_APPEND_DATA without FILE_WRITE_DATA: every write goes to the end, as O_APPEND.
-    return CreateFileA(name.c_str(), FILE_APPEND_DATA | SYNCHRONIZE,
+    return CreateFileW(name.c_str(), FILE_APPEND_DATA | SYNCHRONIZE,
                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, disposition,
                        FILE_ATTRIBUTE_NORMAL, nullptr);
 }
@@ -39,13 +56,16 @@ HANDLE OpenForAppend(const std::string& name, DWORD disposition) {
 } // namespace
 
 TDayFile::TDayFile(const std::string& name) : FName(name) {
-    HANDLE h = OpenForAppend(name, OPEN_EXISTING);
+    const std::wstring systemName = SystemName(name);
+    HANDLE h = OpenForAppend(systemName, OPEN_EXISTING);
     if (h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_NOT_FOUND)
-        h = OpenForAppend(name, CREATE_NEW);
+        h = OpenForAppend(systemName, CREATE_NEW);
     else if (h == INVALID_HANDLE_VALUE)
         throw EInOutError::FromSystem(static_cast<int>(GetLastError()), false);
-    if (h == INVALID_HANDLE_VALUE)
-        throw EInOutError::FromSystem(static_cast<int>(GetLastError()), true);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD code = GetLastError();
+        throw EInOutError::NotMade(static_cast<int>(code), name, DescribeSystemError(code));
+    }
     FHandle = reinterpret_cast<std::intptr_t>(h);
 }
 
@@ -77,8 +97,9 @@ std::size_t TDayFile::Append(std::string_view data, int& error) {
 // The append-only handle cannot move the end of the file; a second handle with write access
 // can, when the system lets it.
 void TDayFile::Truncate(std::int64_t size) {
-    HANDLE h = CreateFileA(FName.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h =
+        CreateFileW(SystemName(FName).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return;
     LARGE_INTEGER end;

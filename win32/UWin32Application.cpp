@@ -1,24 +1,70 @@
 #include "UWin32Application.h"
 
 #include "EWin32Error.h"
+#include "USystemText.h"
 
 namespace {
 
-constexpr const char* ClassName = "TApplication";
+constexpr const wchar_t* ClassName = L"TApplication";
 // Posted to the application window once a minimize has run its course.
 constexpr UINT WM_APP_MINIMIZED = WM_APP + 1;
 
 std::string ModulePath(HINSTANCE instance) {
-    std::string path(MAX_PATH, '\0');
+    std::wstring path(MAX_PATH, L'\0');
     for (;;) {
         // It fails only for a module that is not loaded, and the running exe always is.
-        const DWORD length = GetModuleFileNameA(instance, path.data(), DWORD(path.size()));
+        const DWORD length = GetModuleFileNameW(instance, path.data(), DWORD(path.size()));
         if (length < path.size()) {
             path.resize(length);
-            return path;
+            return Utf8Of(path);
         }
         path.resize(path.size() * 2);
     }
+}
+
+// A code point as UTF-16, lowered by the system as a whole character, and back.
+char32_t LowerCase(char32_t c) {
+    wchar_t units[2];
+    DWORD count = 1;
+    if (c >= 0x10000) {
+        units[0] = wchar_t(0xD800 + ((c - 0x10000) >> 10));
+        units[1] = wchar_t(0xDC00 + ((c - 0x10000) & 0x3FF));
+        count = 2;
+    } else {
+        units[0] = wchar_t(c);
+    }
+    CharLowerBuffW(units, count);
+    if (count == 2 && units[0] >= 0xD800 && units[0] < 0xDC00 && units[1] >= 0xDC00 &&
+        units[1] < 0xE000)
+        return 0x10000 + ((char32_t(units[0]) - 0xD800) << 10) + (char32_t(units[1]) - 0xDC00);
+    return count == 1 ? char32_t(units[0]) : c;
+}
+
+std::u32string CodePoints(const std::wstring& wide) {
+    std::u32string points;
+    for (std::size_t i = 0; i < wide.size(); ++i) {
+        const char32_t unit = wide[i];
+        if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 &&
+            wide[i + 1] < 0xE000) {
+            points += 0x10000 + ((unit - 0xD800) << 10) + (char32_t(wide[i + 1]) - 0xDC00);
+            ++i;
+        } else {
+            points += unit;
+        }
+    }
+    return points;
+}
+
+std::wstring Units(const std::u32string& points) {
+    std::wstring wide;
+    for (const char32_t c : points)
+        if (c >= 0x10000) {
+            wide += wchar_t(0xD800 + ((c - 0x10000) >> 10));
+            wide += wchar_t(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            wide += wchar_t(c);
+        }
+    return wide;
 }
 
 } // namespace
@@ -31,23 +77,23 @@ TWin32Application::TWin32Application(HINSTANCE instance, const std::string& exeP
       FInstance(instance), FTitle(TitleFrom(exePath)) {}
 
 void TWin32Application::CreateHandle() {
-    WNDCLASSEXA c{};
+    WNDCLASSEXW c{};
     c.cbSize = sizeof c;
     c.lpfnWndProc = WindowProc;
     c.hInstance = FInstance;
-    c.hIcon = LoadIconA(FInstance, "MAINICON");
+    c.hIcon = LoadIconW(FInstance, L"MAINICON");
     c.lpszClassName = ClassName;
     // A class that could not be registered shows in the window's creation, which fails.
-    RegisterClassExA(&c);
+    RegisterClassExW(&c);
     // No size, in the middle of the screen, as the taskbar button's window and nothing else.
     FHandle = EWin32Error::Checked([&] {
-        return CreateWindowExA(0, ClassName, FTitle.c_str(),
+        return CreateWindowExW(0, ClassName, Widened(FTitle).c_str(),
                                WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU |
                                    WS_MINIMIZEBOX,
                                GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2,
                                0, 0, nullptr, nullptr, FInstance, nullptr);
     });
-    SetWindowLongPtrA(FHandle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    SetWindowLongPtrW(FHandle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }
 
 TWin32Application::~TWin32Application() {
@@ -56,20 +102,9 @@ TWin32Application::~TWin32Application() {
 }
 
 std::string TWin32Application::TitleFrom(const std::string& exePath) {
-    // The ANSI code page's characters are single bytes here; each one is lowered as the system
-    // lowers it.
-    std::u32string path;
-    for (const char c : exePath)
-        path += char32_t(static_cast<unsigned char>(c));
-    const std::u32string title = TApplicationCore::TitleFrom(path, U"\\/", [](char32_t c) {
-        char byte[2] = {char(c), 0};
-        CharLowerBuffA(byte, 1);
-        return char32_t(static_cast<unsigned char>(byte[0]));
-    });
-    std::string name;
-    for (const char32_t c : title)
-        name += char(c);
-    return name;
+    const std::u32string title =
+        TApplicationCore::TitleFrom(CodePoints(Widened(exePath)), U"\\/", LowerCase);
+    return Utf8Of(Units(title));
 }
 
 // A minimized application's button stays minimized: a click on it restores the application.
@@ -109,7 +144,7 @@ void TWin32Application::ShowErrorBox(const std::string& text) {
     // Owned by the main window while it is shown, so the box is modal to it.
     HWND owner = FMain && IsWindowVisible(FMain) ? FMain : nullptr;
     // A box the system cannot show (out of memory) leaves nothing else to tell the user with.
-    MessageBoxA(owner, text.c_str(), FTitle.c_str(), MB_OK | MB_ICONERROR);
+    MessageBoxW(owner, Widened(text).c_str(), Widened(FTitle).c_str(), MB_OK | MB_ICONERROR);
 }
 
 void TWin32Application::Dispatch(MSG& message) {
@@ -138,7 +173,7 @@ int TWin32Application::Run() {
 }
 
 LRESULT CALLBACK TWin32Application::WindowProc(HWND window, UINT message, WPARAM w, LPARAM l) {
-    auto* self = reinterpret_cast<TWin32Application*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    auto* self = reinterpret_cast<TWin32Application*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (self) {
         switch (message) {
         case WM_APP_MINIMIZED:
@@ -172,5 +207,5 @@ LRESULT CALLBACK TWin32Application::WindowProc(HWND window, UINT message, WPARAM
             break;
         }
     }
-    return DefWindowProcA(window, message, w, l);
+    return DefWindowProcW(window, message, w, l);
 }

@@ -22,10 +22,12 @@ public:
     TWin32Application(const TWin32Application&) = delete;
     TWin32Application& operator=(const TWin32Application&) = delete;
 
-    // The title made from an executable's path by the title rule, over its ANSI characters.
+    // The title made from an executable's path (UTF-8) by the title rule, over its whole
+    // characters, in UTF-8.
     static std::string TitleFrom(const std::string& exePath);
 
     HINSTANCE Instance() const { return FInstance; }
+    // In UTF-8, as the executable's directory and the error box's texts.
     const std::string& Title() const { return FTitle; }
 
     // The application window, and the main window it owns (set once the main window exists).

@@ -9,15 +9,19 @@ import tempfile
 import time
 import unittest
 
-from desktop import (STAMP, DesktopTest, GameServer, Program, center, coloured_pixels, mapped,
-                     run, screenshot, wait_for, windows, wm_state)
+from desktop import (STAMP, DesktopTest, GameServer, Program, center, coloured_pixels,
+                     file_lines, geometry, mapped, run, screenshot, wait_for, windows, wm_state)
 
 WINDOWS_BUILD = os.environ.get("QUELT_WINDOWS_BUILD_DIR",
                                os.path.join(os.path.dirname(__file__), "../../build-windows"))
 # A prefix of this run's own: Wine's sockets belong to the network namespace of the prefix's
 # wineserver, and another run's server, in another namespace, must not be the one found.
+# Unix file names in UTF-8, as on players' desktops; Windows's own code page stays English's
+# (1252), which has no letters for most of the world's names.
 WINE = dict(os.environ, WINEPREFIX=tempfile.mkdtemp(prefix="quelt-wine-"), WINEDEBUG="-all",
-            WINEDLLOVERRIDES="mscoree,mshtml=")
+            WINEDLLOVERRIDES="mscoree,mshtml=", LC_ALL="C.UTF-8")
+# A folder and a program named as players name them, in letters outside that code page.
+WORLD_FOLDER = "Łukasz Жуков ゲーム"
 
 
 def wine(*args, timeout=60):
@@ -31,15 +35,18 @@ def wine(*args, timeout=60):
 
 
 class WineProgram(Program):
-    """Quelt.exe, copied alone into a directory of its own, where its day files go."""
+    """Quelt.exe, copied alone into a directory of its own, where its day files go; name: the
+    name it is copied under."""
 
-    def __init__(self, directory, minimized=False, server=None):
+    def __init__(self, directory, minimized=False, server=None, name="Quelt.exe", copy=True):
         super().__init__(directory, copy=False, start=False)
         self.server = server
-        shutil.copy2(os.path.join(WINDOWS_BUILD, "win32/Quelt.exe"), directory)
+        if copy:
+            shutil.copy2(os.path.join(WINDOWS_BUILD, "win32/Quelt.exe"),
+                         os.path.join(directory, name))
         show = ["/min"] if minimized else []
-        with open(os.path.join(directory, "wine.out"), "ab") as out:
-            self.process = subprocess.Popen(["wine", "start", "/wait", *show, "Quelt.exe"],
+        with open(os.path.join(self.dir_for_output(), "wine.out"), "ab") as out:
+            self.process = subprocess.Popen(["wine", "start", "/wait", *show, name],
                                             cwd=directory, env=WINE, stdout=out,
                                             stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
 
@@ -50,8 +57,14 @@ class WineProgram(Program):
     def activate(self):
         return activate(self.main_window())
 
+    def dir_for_output(self):
+        """Wine's output goes beside the program, unless the program's folder is read-only."""
+        return self.directory if os.access(self.directory, os.W_OK) else tempfile.gettempdir()
+
     def probe(self, what):
-        return wine(os.path.join(WINDOWS_BUILD, "tests/win32/quelt_probe.exe"), what)
+        """What the probe printed: the error box's texts in UTF-8, the rest as bytes."""
+        out = wine(os.path.join(WINDOWS_BUILD, "tests/win32/quelt_probe.exe"), what)
+        return out.encode("latin-1").decode("utf-8") if what.startswith("box") else out
 
     def wait_exit(self, timeout=15):
         """The exit code; a program still running is described as far as the desktop shows it,
@@ -71,7 +84,7 @@ class WineProgram(Program):
                                  f"{self.wine_output()[-2000:]!r}") from None
 
     def wine_output(self):
-        with open(os.path.join(self.directory, "wine.out"), "rb") as f:
+        with open(os.path.join(self.dir_for_output(), "wine.out"), "rb") as f:
             return f.read().decode("latin-1")
 
     def stop(self):
@@ -132,9 +145,11 @@ def scaled(value, text):
     return (value * text * 2 + 13) // 26
 
 
-def error_box():
-    for wid in windows("^Quelt$"):
-        if mapped(wid):
+def error_box(caption="Quelt"):
+    """The error box on the screen; the application window of no size, which carries the same
+    title for the taskbar, is not it."""
+    for wid in windows("^%s$" % re.escape(caption)):
+        if mapped(wid) and geometry(wid)[2] > 1:
             return wid
     return None
 
@@ -149,10 +164,10 @@ class WindowsProgramTest(DesktopTest):
         subprocess.run(["wineserver", "-k"], env=WINE, check=False)
         shutil.rmtree(WINE["WINEPREFIX"], ignore_errors=True)
 
-    def start_wine(self, server=True, minimized=False):
+    def start_wine(self, server=True, minimized=False, directory=None, **program):
         if server:
             self.server = GameServer(self.dir)
-        self.program = WineProgram(self.dir, minimized, self.server)
+        self.program = WineProgram(directory or self.dir, minimized, self.server, **program)
         if server:
             self.server.wait_connected()
         return self.program
@@ -266,6 +281,57 @@ class WindowsProgramTest(DesktopTest):
         run("xdotool", "key", "Return")
         self.assertEqual(program.wait_exit(), 0)
         self.assertEqual(windows("^Quelt Client 0.1$"), [])
+
+    def test_a_folder_named_in_any_language_takes_the_day_file(self):
+        folder = os.path.join(self.dir, WORLD_FOLDER)
+        os.mkdir(folder)
+        program = self.start_wine(directory=folder)
+        program.main_window()
+        self.server.command(r"text a line for the log\r\n")
+        wait_for(lambda: file_lines(program.day_file()) == [b"a line for the log"],
+                 "the line in the day file beside the program")
+        self.assertIsNone(error_box())
+
+    def test_a_program_named_in_any_language_takes_its_caption_by_the_rule(self):
+        folder = os.path.join(self.dir, WORLD_FOLDER)
+        os.mkdir(folder)
+        program = self.start_wine(server=False, directory=folder, name="ŻUBRÓWKA Жуков.v2.exe")
+        wait_for(lambda: program.probe("box") == "Socket Error # 10061\r\nConnection refused.",
+                 "the refused connect's box")
+        self.assertEqual(program.probe("box-caption"), "Żubrówka жуков")
+        # The taskbar button's window carries the same title.
+        self.assertTrue([w for w in windows("^Żubrówka жуков$") if w != error_box("Żubrówka жуков")])
+        activate(wait_for(lambda: error_box("Żubrówka жуков"), "the box on the screen"))
+        run("xdotool", "key", "Return")
+        self.assertEqual(program.wait_exit(), 0)
+
+    def test_a_folder_the_program_cannot_write_is_named_in_the_box(self):
+        folder = os.path.join(self.dir, "Program Files", "Quelt")
+        os.makedirs(folder)
+        shutil.copy2(os.path.join(WINDOWS_BUILD, "win32/Quelt.exe"), folder)
+        # Read-only to root too: Wine runs here as root, whom no file mode stops.
+        if subprocess.run(["mount", "--bind", folder, folder]).returncode != 0:
+            self.skipTest("no private mount namespace here")
+        try:
+            subprocess.run(["mount", "-o", "remount,bind,ro", folder], check=True)
+            program = self.start_wine(directory=folder, copy=False)
+            program.main_window()
+            self.server.command(r"text a line for the log\r\n")
+            text = wait_for(lambda: program.probe("box"), "the error box")
+            windows_folder = "Z:" + folder.replace("/", "\\") + "\\"
+            self.assertRegex(text, r"^File access denied\.\n\nQuelt cannot make its log file in "
+                             r"the folder\n" + re.escape(windows_folder) + r"\n\(.+\.\)\n\n"
+                             r"Quelt keeps its log in the folder it runs from\. Move it to a "
+                             r"folder you can write to, such as one in your Documents\.$")
+            activate(error_box())
+            run("xdotool", "key", "Return")
+            wait_for(lambda: error_box() is None, "the box closed")
+            self.server.command(r"text more\r\n")
+            time.sleep(0.5)
+            self.assertIsNone(error_box())  # one box for a failure that goes on
+            program.stop()
+        finally:
+            subprocess.run(["umount", folder], check=False)
 
     def test_minimize_hides_into_the_tray_and_a_left_click_brings_it_back(self):
         program = self.start_wine()

@@ -35,6 +35,37 @@ TEST_F(LogTest, ReadOnlyDayFileIsAccessDeniedAndStaysUnchanged) {
     EXPECT_EQ(ReadFile(DayFile()), "kept\r\n09:05 again\r\n");
 }
 
+// The player's way out is in the box: which folder, why, and what to do.
+TEST_F(LogTest, AFolderThatRefusesTheDayFileIsNamedInTheBox) {
+    const std::filesystem::path folder = Dir.Path() / "read only";
+    std::filesystem::create_directory(folder);
+    std::filesystem::permissions(
+        folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
+                    std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
+    TLog refused(folder.string() + "/quelt", Time);
+    const std::string expected = "File access denied.\n\nQuelt cannot make its log file in the "
+                                 "folder\n" +
+                                 folder.string() +
+                                 "/\n(Permission denied.)\n\nQuelt keeps its log in the folder "
+                                 "it runs from. Move it to a folder you can write to, such as one "
+                                 "in your Documents.";
+    const int rc = RunUnprivileged(
+        [&] {
+            try {
+                refused.Write("x\n", &Pane);
+            } catch (const EInOutError& e) {
+                return e.what() == expected && e.Kind() == EInOutError::Condition::AccessDenied &&
+                               Pane.Lines.empty()
+                           ? 0
+                           : 2;
+            }
+            return 1;
+        },
+        Dir.Path());
+    EXPECT_EQ(rc, 0);
+    EXPECT_FALSE(std::filesystem::exists(folder / "quelt240615.log"));
+}
+
 TEST_F(LogTest, FullDiskIsAnIoErrorWithTheSystemCode) {
     std::filesystem::create_symlink("/dev/full", DayFile());
     try {

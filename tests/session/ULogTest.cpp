@@ -3,6 +3,8 @@
 #include "EInOutError.h"
 #include "LogTest.h"
 
+#include <cerrno>
+
 namespace {
 
 using namespace std::string_literals;
@@ -103,6 +105,29 @@ TEST(InOutErrorTest, MessageFollowsTheCondition) {
     EXPECT_STREQ(EInOutError(C::TooManyOpenFiles, 24).what(), "Too many open files");
     EXPECT_STREQ(EInOutError(C::AccessDenied, 13).what(), "File access denied");
     EXPECT_STREQ(EInOutError(C::Other, 32).what(), "I/O error 32");
+}
+
+// Only a folder that refuses the file gets the folder and the advice; a folder that is gone, or
+// a program out of handles, is not helped by moving the program.
+TEST(InOutErrorTest, ACreateThatFailsNamesTheFolderOnlyWhereItIsRefused) {
+#ifdef _WIN32
+    constexpr int Refused = 5, Gone = 3, OutOfHandles = 4;
+#else
+    constexpr int Refused = EACCES, Gone = ENOENT, OutOfHandles = EMFILE;
+#endif
+    const EInOutError refused = EInOutError::NotMade(Refused, "/opt/Quelt/quelt240615.log", "No.");
+    EXPECT_EQ(refused.Kind(), EInOutError::Condition::AccessDenied);
+    EXPECT_EQ(refused.Code(), Refused);
+    EXPECT_EQ(std::string(refused.what())
+                  .rfind("File access denied.\n\nQuelt cannot make its log "
+                         "file in the folder\n/opt/Quelt/\n(No.)\n\n",
+                         0),
+              0u)
+        << refused.what();
+    EXPECT_STREQ(EInOutError::NotMade(Gone, "/gone/quelt240615.log", "No.").what(),
+                 "Invalid filename");
+    EXPECT_STREQ(EInOutError::NotMade(OutOfHandles, "/opt/Quelt/quelt240615.log", "No.").what(),
+                 "Too many open files");
 }
 
 } // namespace

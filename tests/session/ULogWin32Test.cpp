@@ -2,6 +2,7 @@
 
 #include "EInOutError.h"
 #include "LogTest.h"
+#include "USystemText.h"
 
 #include <windows.h>
 
@@ -55,6 +56,37 @@ TEST_F(LogTest, ADayFileInUseIsAnIoErrorWithTheSystemCode) {
 TEST_F(LogTest, LinesEndInCrLfWithoutTextModeDoublingThem) {
     Log.Write("a\r\nb\n", nullptr);
     EXPECT_EQ(ReadFile(DayFile()), "09:05 a\r\n09:05 b\r\n");
+}
+
+// The \\?\ form takes a full path with the system's separators only.
+std::wstring LongForm(const std::string& utf8) {
+    wchar_t full[4096];
+    const DWORD length = GetFullPathNameW(Widened(utf8).c_str(), 4096, full, nullptr);
+    return L"\\\\?\\" + std::wstring(full, length);
+}
+
+// A folder named in letters the ANSI code page has not, nested past MAX_PATH: the day file is made
+// and written there all the same.
+TEST_F(LogTest, ADayFileInAFolderNamedInAnyLanguageAndPastMaxPath) {
+    std::string folder = Dir.Prefix() + "Łukasz Жуков ゲーム";
+    ASSERT_TRUE(CreateDirectoryW(LongForm(folder).c_str(), nullptr));
+    while (Widened(folder).size() < MAX_PATH + 40) {
+        folder += "\\a folder of a long name, as unpacked";
+        ASSERT_TRUE(CreateDirectoryW(LongForm(folder).c_str(), nullptr)) << GetLastError();
+    }
+    TLog deep(folder + "\\quelt", Time);
+    deep.Write("a\n", &Pane);
+    deep.Write("b\n", nullptr);
+
+    HANDLE file = CreateFileW(LongForm(folder + "\\quelt240615.log").c_str(), GENERIC_READ, 0,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << GetLastError();
+    char text[64];
+    DWORD read = 0;
+    ReadFile(file, text, sizeof text, &read, nullptr);
+    CloseHandle(file);
+    EXPECT_EQ(std::string(text, read), "09:05 a\r\n09:05 b\r\n");
+    EXPECT_EQ(Pane.Lines, std::vector<std::string>{"09:05 a"});
 }
 
 TEST(InOutErrorTest, Win32CodesAreClassifiedByCondition) {

@@ -72,3 +72,23 @@ TEST(MainCreationTest, AWindowTheSystemRefusesIsReportedAndLeavesNoWindow) {
 }
 
 } // namespace
+
+namespace {
+
+// The system lowers whole characters, in any script, wherever the name came from.
+TEST(Win32ApplicationTest, TheTitleRuleTakesAnyLanguagesLetters) {
+    const struct {
+        const char* Path;
+        const char* Title;
+    } cases[] = {
+        {"C:\\Gry\\ŻUBRÓWKA Жуков.v2.exe", "Żubrówka жуков"},
+        {"D:\\ゲーム\\QUELT.EXE", "Quelt"},
+        {"C:\\Spiele\\ÄÖÜ.exe", "Äöü"},
+        {"C:\\x\\ΣΟΦΙΑ", "Σοφια"},
+        {"C:\\x\\Q😀UELT.exe", "Q😀uelt"}, // a character outside the 16-bit plane stays whole
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TWin32Application::TitleFrom(c.Path), c.Title) << c.Path;
+}
+
+} // namespace

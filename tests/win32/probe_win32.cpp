@@ -2,8 +2,9 @@
 // program on the same desktop can: the output pane's text and place, which control has the
 // focus, the input line's selection, the error box's text, the clipboard's text, and the layout
 // the window's design rule gave: the screen's pixels per inch, the text height of the window's
-// font, and the rectangles of the window, its panel and its input line.
-// Usage: quelt_probe text | pane | focus | selection | box | clipboard | layout
+// font, and the rectangles of the window, its panel and its input line. The error box's text
+// and caption are printed in UTF-8, the pane's text as its bytes.
+// Usage: quelt_probe text | pane | focus | selection | box | box-caption | clipboard | layout
 
 #include <windows.h>
 
@@ -33,12 +34,21 @@ BOOL CALLBACK Collect(HWND child, LPARAM found) {
     return TRUE;
 }
 
+void PrintUtf8(HWND window) {
+    wchar_t text[2048];
+    const int length = GetWindowTextW(window, text, 2048);
+    char utf8[8192];
+    const int size =
+        WideCharToMultiByte(CP_UTF8, 0, text, length, utf8, sizeof utf8, nullptr, nullptr);
+    std::fwrite(utf8, 1, std::size_t(size), stdout);
+}
+
 // The error box's message: its one static control with text.
 BOOL CALLBACK PrintMessage(HWND child, LPARAM) {
-    char kind[16], text[1024];
+    char kind[16];
     GetClassNameA(child, kind, sizeof kind);
-    if (lstrcmpiA(kind, "Static") == 0 && GetWindowTextA(child, text, sizeof text) > 0)
-        std::fputs(text, stdout);
+    if (lstrcmpiA(kind, "Static") == 0 && GetWindowTextLengthW(child) > 0)
+        PrintUtf8(child);
     return TRUE;
 }
 
@@ -80,11 +90,16 @@ void PrintLayout(HWND main, const TControls& controls) {
 
 int main(int argc, char** argv) {
     _setmode(_fileno(stdout), _O_BINARY); // the text as it is, CR LF and all
-    if (argc == 2 && std::strcmp(argv[1], "box") == 0) {
-        HWND box = FindWindowA("#32770", "Quelt");
+    if (argc == 2 &&
+        (std::strcmp(argv[1], "box") == 0 || std::strcmp(argv[1], "box-caption") == 0)) {
+        // The program's box, whatever its caption: the only dialog on the test's desktop.
+        HWND box = FindWindowW(L"#32770", nullptr);
         if (!box)
             return 1;
-        EnumChildWindows(box, PrintMessage, 0);
+        if (std::strcmp(argv[1], "box") == 0)
+            EnumChildWindows(box, PrintMessage, 0);
+        else
+            PrintUtf8(box);
         return 0;
     }
     if (argc == 2 && std::strcmp(argv[1], "clipboard") == 0) {
