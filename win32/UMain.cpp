@@ -4,6 +4,7 @@
 #include "UAccessibleNames.h"
 #include "UAutomation.h"
 #include "UDesignRule.h"
+#include "UResolution.h"
 
 #include <oleacc.h>
 
@@ -110,6 +111,8 @@ TfQuelt::~TfQuelt() {
     if (IsWindow(FHandle))
         DestroyWindow(FHandle);
     DeleteFonts();
+    if (FAppIcon)
+        DestroyIcon(FAppIcon);
 }
 
 void TfQuelt::DeleteFonts() {
@@ -140,35 +143,61 @@ void TfQuelt::CreateControls() {
     // Where the system has no service for them (Wine stubs it), the controls go unnamed.
     DescribeForAssistiveTechnology(FMemoOutput->Handle(), L"Game output", ROLE_SYSTEM_TEXT);
     NameForAssistiveTechnology(FInput, L"Command");
-    ApplyDesignFonts();
+    ApplyDesignFonts(WindowDpi(FHandle));
+    LayOut();
+}
+
+void TfQuelt::LayOut() {
     RECT client;
     GetClientRect(FHandle, &client);
     SendMessageA(FHandle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
 }
 
-// The window font follows the screen, and the controls follow the font's text (TDesignRule).
-void TfQuelt::ApplyDesignFonts() {
-    // Without the screen's device context there is no resolution to follow: the design's own.
-    HDC screen = GetDC(nullptr);
-    TDesignRule rule(screen ? GetDeviceCaps(screen, LOGPIXELSY) : Design::Dpi);
-    FWindowFont = DesignFont("MS Sans Serif", rule.WindowFontHeight(), VARIABLE_PITCH | FF_SWISS);
-    if (screen) {
-        HGDIOBJ old = SelectObject(screen, FWindowFont);
+// The window font follows the resolution, and the controls follow the font's text
+// (TDesignRule): at the start, and again on a screen of another resolution, as if the program
+// had started there.
+void TfQuelt::ApplyDesignFonts(int dpi) {
+    TDesignRule rule(dpi);
+    HFONT windowFont =
+        DesignFont("MS Sans Serif", rule.WindowFontHeight(), VARIABLE_PITCH | FF_SWISS);
+    if (HDC screen = GetDC(nullptr)) {
+        HGDIOBJ old = SelectObject(screen, windowFont);
         SIZE zero{};
         if (GetTextExtentPoint32A(screen, "0", 1, &zero))
             rule.SetTextHeight(zero.cy);
         SelectObject(screen, old);
         ReleaseDC(nullptr, screen);
     }
+    // The controls take the new fonts before the old ones go.
+    const HFONT old[] = {FWindowFont, FMemoFont, FInputFont};
+    FWindowFont = windowFont;
     FMemoFont =
         DesignFont("Courier New", rule.Scaled(Design::MemoFontHeight), FIXED_PITCH | FF_MODERN);
     FInputFont =
         DesignFont("Courier New", rule.Scaled(Design::InputFontHeight), FIXED_PITCH | FF_MODERN);
     FPanelHeight = rule.Scaled(Design::PanelHeight);
     FInputInset = rule.Scaled(Design::InputInset);
-    SendMessageA(FHandle, WM_SETFONT, WPARAM(FWindowFont), FALSE);
-    SendMessageA(FMemoOutput->Handle(), WM_SETFONT, WPARAM(FMemoFont), FALSE);
-    SendMessageA(FInput, WM_SETFONT, WPARAM(FInputFont), FALSE);
+    const BOOL redraw = FShown;
+    SendMessageA(FHandle, WM_SETFONT, WPARAM(FWindowFont), redraw);
+    SendMessageA(FMemoOutput->Handle(), WM_SETFONT, WPARAM(FMemoFont), redraw);
+    SendMessageA(FInput, WM_SETFONT, WPARAM(FInputFont), redraw);
+    for (HFONT font : old)
+        if (font)
+            DeleteObject(font);
+}
+
+// Moved onto a screen of another resolution: laid out anew for it, so that the text is drawn
+// at the new resolution rather than stretched by the system. The rule keeps the outer size in the
+// screen's pixels, so of the system's suggestion only the place is taken.
+void TfQuelt::ResolutionChanged(int dpi, const RECT* suggested) {
+    RECT outer;
+    GetWindowRect(FHandle, &outer);
+    ApplyDesignFonts(dpi);
+    if (suggested)
+        SetWindowPos(FHandle, nullptr, suggested->left, suggested->top, outer.right - outer.left,
+                     outer.bottom - outer.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    LayOut();
+    InvalidateRect(FHandle, nullptr, TRUE);
 }
 
 void TfQuelt::Show(int showCommand) {
@@ -306,6 +335,9 @@ LRESULT TfQuelt::Handle(UINT message, WPARAM w, LPARAM l) {
         MoveWindow(FPanel, 0, height - FPanelHeight, width, FPanelHeight, TRUE);
         return 0;
     }
+    case WM_DPICHANGED:
+        ResolutionChanged(HIWORD(w), reinterpret_cast<const RECT*>(l));
+        return 0;
     case WM_SHOWWINDOW:
         if (w)
             PostMessageA(FHandle, WM_APP_SHOWN, 0, 0);

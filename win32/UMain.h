@@ -105,7 +105,11 @@ private:
     static LRESULT CALLBACK InputProc(HWND window, UINT message, WPARAM w, LPARAM l);
     LRESULT Handle(UINT message, WPARAM w, LPARAM l);
     void CreateControls();
-    void ApplyDesignFonts();
+    // The design rule at a resolution: the fonts and the panel's measures, set on the controls.
+    void ApplyDesignFonts(int dpi);
+    // Sends the window its own size again, so that the controls take their places.
+    void LayOut();
+    void ResolutionChanged(int dpi, const RECT* suggested);
     // Alt and a digit: a recent line said again.
     bool SayKey(const MSG& message);
     void Notify(const std::string& text, TAutomation::Kind kind);

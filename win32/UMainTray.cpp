@@ -3,13 +3,18 @@
 // the window into it, a left click brings it back.
 
 #include "UMain.h"
+#include "UResolution.h"
 
 #include <cstring>
 
 // The record's first layout. Its size is the layout's own: 88 bytes in a 32-bit program, more
 // in a 64-bit one, where the handles are 8 bytes wide and aligned.
 void TfQuelt::SetUpIcon() {
-    FAppIcon = LoadIconA(FApplication.Instance(), "MAINICON");
+    // Drawn for the notification area's own size at the screen's resolution, not shrunk from the
+    // large icon.
+    const int size = SystemMetricAt(SM_CXSMICON, WindowDpi(nullptr));
+    FAppIcon = static_cast<HICON>(
+        LoadImageW(FApplication.Instance(), L"MAINICON", IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
     FIconData = {};
     FIconData.cbSize = NOTIFYICONDATAA_V1_SIZE;
     FIconData.hWnd = FHandle;

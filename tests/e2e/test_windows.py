@@ -376,6 +376,7 @@ class WindowsProgramTest(DesktopTest):
                               for line in program.probe("layout").splitlines()}
                     screenshot(f"windows-{dpi}-dpi.png")
                     self.assertEqual(layout["dpi"], [dpi])
+                    self.assertEqual(layout["awareness"], [2])  # per monitor, as the manifest asks
                     # The window keeps its place and outer size in the screen's pixels.
                     self.assertEqual(layout["window"], [192, 156, 870, 640])
                     # Inside it the controls follow the window font's text, except at 96,

@@ -189,4 +189,73 @@ TEST_F(MainWindowTest, AnIconTheSystemRefusesLeavesAnOrdinaryMinimize) {
     Shell_NotifyIconA(NIM_DELETE, &icon);
 }
 
+// The window font's text height at a resolution, measured as the window measures it: "0" in
+// MS Sans Serif of 11 pixels at 96 pixels per inch.
+int TextHeightAt(int dpi) {
+    HDC screen = GetDC(nullptr);
+    HFONT font = CreateFontA(-MulDiv(11, dpi, 96), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                             ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                             VARIABLE_PITCH | FF_SWISS, "MS Sans Serif");
+    HGDIOBJ old = SelectObject(screen, font);
+    SIZE zero{};
+    GetTextExtentPoint32A(screen, "0", 1, &zero);
+    SelectObject(screen, old);
+    DeleteObject(font);
+    ReleaseDC(nullptr, screen);
+    return zero.cy;
+}
+
+LONG FontHeight(HWND control) {
+    LOGFONTA font{};
+    GetObjectA(reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0)), sizeof font,
+               &font);
+    return font.lfHeight;
+}
+
+RECT Outer(HWND window) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    return r;
+}
+
+// Moved to a screen of another resolution, the window is laid out as a start there would lay it
+// out: the outer size the rule keeps, the panel, the input line and the fonts following the
+// window font's text at the new resolution, and at 96 the design as it is.
+TEST_F(MainWindowTest, AScreenOfAnotherResolutionLaysTheWindowOutAsAStartThere) {
+    ShowWindow();
+    const RECT start = Outer(Window->Handle());
+    const LONG width = start.right - start.left, height = start.bottom - start.top;
+    for (const int dpi : {144, 96, 120, 192}) {
+        SCOPED_TRACE(dpi);
+        // The system's suggestion scales the outer size too; the rule keeps it.
+        RECT suggested{start.left + 8 * dpi / 96, start.top + 4, start.left + width * dpi / 96,
+                       start.top + height * dpi / 96};
+        SendMessageA(Window->Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                     reinterpret_cast<LPARAM>(&suggested));
+        const int text = dpi == 96 ? 13 : TextHeightAt(dpi);
+        const auto scaled = [text](int design) { return MulDiv(design, text, 13); };
+
+        const RECT outer = Outer(Window->Handle());
+        EXPECT_EQ(outer.left, suggested.left);
+        EXPECT_EQ(outer.top, suggested.top);
+        EXPECT_EQ(outer.right - outer.left, width);
+        EXPECT_EQ(outer.bottom - outer.top, height);
+
+        RECT client{};
+        GetClientRect(Window->Handle(), &client);
+        const RECT panel = Outer(Window->Pnl1()), input = Outer(Window->EditInput());
+        RECT memo{};
+        GetWindowRect(Window->MemoOutput().Handle(), &memo);
+        EXPECT_EQ(panel.bottom - panel.top, scaled(24));
+        EXPECT_EQ(panel.right - panel.left, client.right);
+        EXPECT_EQ(memo.bottom - memo.top, client.bottom - scaled(24));
+        EXPECT_EQ(input.left, panel.left);
+        EXPECT_EQ(input.top, panel.top + scaled(2));
+        EXPECT_EQ(input.right, panel.right);
+        EXPECT_EQ(input.bottom, panel.bottom);
+        EXPECT_EQ(FontHeight(Window->MemoOutput().Handle()), -scaled(15));
+        EXPECT_EQ(FontHeight(Window->EditInput()), -scaled(12));
+    }
+}
+
 } // namespace

@@ -42,6 +42,9 @@ TEST(ResourcesTest, TheManifestAsksForTheRealResolutionCommonControlsAndNoElevat
     ASSERT_FALSE(manifest.empty()) << Exe;
     for (const char* part :
          {"<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">true<",
+          "<dpiAwareness xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">"
+          "PerMonitorV2<",
+          "<longPathAware xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">true<",
           "name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"",
           "requestedExecutionLevel level=\"asInvoker\"", "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",
           "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}", "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",

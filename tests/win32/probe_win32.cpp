@@ -80,6 +80,16 @@ void PrintLayout(HWND main, const TControls& controls) {
     const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
     ReleaseDC(nullptr, screen);
     std::printf("dpi %d\n", dpi);
+    // How the program is aware of resolutions, as its manifest asks: 2 is per monitor.
+    using TContext = HANDLE(WINAPI*)(HWND);
+    using TAwareness = int(WINAPI*)(HANDLE);
+    HMODULE user32 = GetModuleHandleA("user32.dll");
+    auto context = reinterpret_cast<TContext>(
+        reinterpret_cast<void*>(GetProcAddress(user32, "GetWindowDpiAwarenessContext")));
+    auto awareness = reinterpret_cast<TAwareness>(
+        reinterpret_cast<void*>(GetProcAddress(user32, "GetAwarenessFromDpiAwarenessContext")));
+    if (context && awareness)
+        std::printf("awareness %d\n", awareness(context(main)));
     std::printf("text %ld\n", TextHeight(dpi));
     PrintRect("window", main);
     PrintRect("panel", controls.Panel);
