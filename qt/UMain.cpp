@@ -205,6 +205,12 @@ bool TfQuelt::eventFilter(QObject* watched, QEvent* event) {
             FApplication.Guard([&] { swallowed = EditInputKeyPress(Enter); });
             return swallowed;
         }
+        if ((key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) &&
+            !(key->modifiers() & ~Qt::KeypadModifier)) {
+            bool taken = false;
+            FApplication.Guard([&] { taken = FRules->HistoryKey(key->key() == Qt::Key_Up); });
+            return taken;
+        }
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -240,8 +246,12 @@ bool TfQuelt::InputHasSelection() {
     return EditInput()->hasSelectedText();
 }
 
-void TfQuelt::ClearInput() {
-    FSecret->Clear();
+void TfQuelt::SetInputText(const std::string& text) {
+    if (text.empty()) {
+        FSecret->Clear();
+        return;
+    }
+    EditInput()->setText(QString::fromLatin1(text.data(), qsizetype(text.size())));
 }
 
 void TfQuelt::SetInputMasked(bool masked) {

@@ -91,7 +91,7 @@ private:
     void CopyPaneSelection() override;
     std::string InputText() override;
     bool InputHasSelection() override;
-    void ClearInput() override;
+    void SetInputText(const std::string& text) override;
     void SetInputMasked(bool masked) override;
     void FocusInput() override;
     void CloseWindow() override { close(); }

@@ -16,11 +16,11 @@ public:
     // Puts the pane's selection on the clipboard.
     virtual void CopyPaneSelection() = 0;
 
-    // The input line: its text as typed (8-bit), whether part of it is selected, and its
-    // emptying once a line went out.
+    // The input line: its text as typed (8-bit), whether part of it is selected, and a text put
+    // in it with the caret at its end (empty: the line emptied once a line went out).
     virtual std::string InputText() = 0;
     virtual bool InputHasSelection() = 0;
-    virtual void ClearInput() = 0;
+    virtual void SetInputText(const std::string& text) = 0;
     // Hides what is typed (a password prompt), or shows it again.
     virtual void SetInputMasked(bool masked) = 0;
     // Gives the keyboard focus to the input line, unless the toolkit's own state keeps it where

@@ -36,9 +36,21 @@ void TWindowController::Tick() {
 bool TWindowController::KeyPress(char key) {
     if (key != Enter)
         return false;
-    if (!FSession.SubmitLine(FShell.InputText()))
+    const bool secret = FMasked;
+    const std::string line = FShell.InputText();
+    if (!FSession.SubmitLine(line))
         return false;
-    FShell.ClearInput();
+    if (!secret)
+        FHistory.Add(line);
+    FShell.SetInputText({});
+    return true;
+}
+
+bool TWindowController::HistoryKey(bool older) {
+    if (FMasked)
+        return false;
+    if (const auto line = older ? FHistory.Older() : FHistory.Newer())
+        FShell.SetInputText(*line);
     return true;
 }
 

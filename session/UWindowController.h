@@ -3,6 +3,7 @@
 #include "ISessionLoop.h"
 #include "ISessionWindow.h"
 #include "IWindowShell.h"
+#include "ULineHistory.h"
 #include "UServerSession.h"
 #include "UTickSpeech.h"
 #include "UTrayRules.h"
@@ -35,6 +36,10 @@ public:
     // EditInputKeyPress: a key typed into the input line; Enter submits the line. True when
     // the key was swallowed.
     bool KeyPress(char key);
+    // Up (older) or Down in the input line: the lines sent this session, as TLineHistory walks
+    // them; a masked line is never among them, and a masked input line does not walk. True when
+    // the key was taken.
+    bool HistoryKey(bool older);
     // The copy key typed in the input line: copies the pane's selection, unless the input line
     // has a selection of its own or is masked. True when it copied.
     bool CopyKey();
@@ -73,5 +78,6 @@ private:
     TTickSpeech FSpeech;
     TServerSession FSession;
     TTrayRules FTray;
+    TLineHistory FHistory;
     bool FMasked = false;
 };

@@ -302,6 +302,12 @@ void TfQuelt::FormClose() {
     DestroyWindow(FHandle);
 }
 
+// The caret at the end, as the player left it typing.
+void TfQuelt::SetInputText(const std::string& text) {
+    SetWindowTextA(FInput, text.c_str());
+    SendMessageA(FInput, EM_SETSEL, WPARAM(text.size()), LPARAM(text.size()));
+}
+
 void TfQuelt::SetInputMasked(bool masked) {
     SendMessageA(FInput, EM_SETPASSWORDCHAR, masked ? WPARAM('*') : 0, 0);
     InvalidateRect(FInput, nullptr, TRUE);
@@ -453,8 +459,9 @@ LRESULT CALLBACK TfQuelt::PanelProc(HWND window, UINT message, WPARAM w, LPARAM 
     }
 }
 
-// The input line takes Enter to the handler before the control sees it, and the copy keys
-// (Ctrl+C, Ctrl+Insert) to the pane's selection when it has none of its own.
+// The input line takes Enter to the handler before the control sees it, Up and Down to the lines
+// sent, and the copy keys (Ctrl+C, Ctrl+Insert) to the pane's selection when it has none of its
+// own.
 LRESULT CALLBACK TfQuelt::InputProc(HWND window, UINT message, WPARAM w, LPARAM l) {
     auto* self = reinterpret_cast<TfQuelt*>(GetWindowLongPtrA(window, GWLP_USERDATA));
     const bool copyKey = (message == WM_CHAR && w == 0x03) ||
@@ -464,6 +471,13 @@ LRESULT CALLBACK TfQuelt::InputProc(HWND window, UINT message, WPARAM w, LPARAM 
         self->FApplication.Guard([&] { copied = self->FRules->CopyKey(); });
     if (copied)
         return 0;
+    if (message == WM_KEYDOWN && (w == VK_UP || w == VK_DOWN) && GetKeyState(VK_CONTROL) >= 0 &&
+        GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_MENU) >= 0) {
+        bool taken = false;
+        self->FApplication.Guard([&] { taken = self->FRules->HistoryKey(w == VK_UP); });
+        if (taken)
+            return 0;
+    }
     if (message == WM_CHAR && w == WPARAM(Enter)) {
         bool swallowed = false;
         self->FApplication.Guard([&] { swallowed = self->EditInputKeyPress(Enter); });

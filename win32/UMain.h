@@ -78,7 +78,7 @@ private:
     void CopyPaneSelection() override { FMemoOutput->Copy(); }
     std::string InputText() override;
     bool InputHasSelection() override;
-    void ClearInput() override { SetWindowTextA(FInput, ""); }
+    void SetInputText(const std::string& text) override;
     void SetInputMasked(bool masked) override;
     void FocusInput() override;
     void CloseWindow() override { SendMessageA(FHandle, WM_CLOSE, 0, 0); }

@@ -297,6 +297,39 @@ TEST_F(MainWindowTest, TheInputLineHidesAPasswordWhileTheServerAsksForOne) {
     EXPECT_EQ(Pane().count("hunter2"), 0);
 }
 
+// Up and Down in the input line, as typed: the lines sent come back, the password never does,
+// and Enter sends the recalled line with the caret where typing goes on.
+TEST_F(MainWindowTest, UpAndDownRecallTheLinesSentAndNeverThePassword) {
+    QTest::keyClicks(Window->EditInput(), "north");
+    QTest::keyClick(Window->EditInput(), Qt::Key_Return);
+    Server.Send("\xff\xfb\x01Password: ");
+    ASSERT_TRUE(Until([&] { return Window->InputMasked(); }));
+    QTest::keyClicks(Window->EditInput(), "hunter2");
+    QTest::keyClick(Window->EditInput(), Qt::Key_Return);
+    QTest::keyClick(Window->EditInput(), Qt::Key_Up); // masked: nothing comes back
+    EXPECT_EQ(Window->EditInput()->text(), "");
+    Server.Send("\xff\xfc\x01\r\n");
+    ASSERT_TRUE(Until([&] { return !Window->InputMasked(); }));
+    QTest::keyClicks(Window->EditInput(), "kill goblin");
+    QTest::keyClick(Window->EditInput(), Qt::Key_Return);
+
+    QStringList shown;
+    for (const Qt::Key key : {Qt::Key_Up, Qt::Key_Up, Qt::Key_Up, Qt::Key_Down, Qt::Key_Down}) {
+        QTest::keyClick(Window->EditInput(), key);
+        shown << Window->EditInput()->text();
+    }
+    EXPECT_EQ(shown, (QStringList{"kill goblin", "north", "north", "kill goblin", ""}));
+    QTest::keyClick(Window->EditInput(), Qt::Key_Up);
+    EXPECT_EQ(Window->EditInput()->cursorPosition(), 11);
+    QTest::keyClicks(Window->EditInput(), " 2");
+    QTest::keyClick(Window->EditInput(), Qt::Key_Return);
+    ASSERT_TRUE(Server.WaitFor(
+        [](const std::string& r) {
+            return r == "north\r\nhunter2\r\nkill goblin\r\nkill goblin 2\r\n";
+        },
+        5s));
+}
+
 TEST_F(MainWindowTest, EachTickSaysItsNewLinesWithoutStampsWhileTheFocusStaysInTheInput) {
     auto* announcer = Window->findChild<TAnnouncer*>();
     ASSERT_NE(announcer, nullptr);

@@ -29,7 +29,7 @@ public:
     void CopyPaneSelection() override { ++Copies; }
     std::string InputText() override { return Input; }
     bool InputHasSelection() override { return InputSelected; }
-    void ClearInput() override { Input.clear(); }
+    void SetInputText(const std::string& text) override { Input = text; }
     void SetInputMasked(bool masked) override { Calls.push_back(masked ? "mask" : "unmask"); }
     void FocusInput() override { ++Focuses; }
     void CloseWindow() override {
@@ -123,6 +123,50 @@ TEST_F(WindowControllerTest, EnterSendsTheLineAsTypedAndClearsItAnEmptyOneGoesOn
     EXPECT_EQ(Shell.Input, "");
     ASSERT_TRUE(Server.WaitFor([](const std::string& r) { return r == "kill goblin\r\n"; }, 5s));
     EXPECT_EQ(ReadFile(Dir.Path() / "quelt240615.log"), "09:05 kill goblin\r\n");
+}
+
+// Up and Down walk the lines sent, the newest first; a password typed while the line was masked
+// is sent but never recalled, and a masked line does not walk at all.
+TEST_F(WindowControllerTest, UpAndDownRecallTheLinesSentButNeverAMaskedOne) {
+    const auto send = [this](const std::string& line) {
+        Shell.Input = line;
+        ASSERT_TRUE(Rules.KeyPress(TWindowController::Enter));
+    };
+    EXPECT_TRUE(Rules.HistoryKey(true)); // nothing sent yet: the line stays as it is
+    EXPECT_EQ(Shell.Input, "");
+    send("north");
+    Arrive("\xff\xfb\x01Password: ");
+    Rules.Tick();
+    ASSERT_TRUE(Rules.InputMasked());
+    send("s3cret");
+    Shell.Input = "typed";
+    EXPECT_FALSE(Rules.HistoryKey(true)); // masked: the key is the line's own
+    EXPECT_EQ(Shell.Input, "typed");
+    Arrive("\xff\xfc\x01\r\n");
+    Rules.Tick();
+    ASSERT_FALSE(Rules.InputMasked());
+    send("kill goblin");
+    send("kill goblin");
+    ASSERT_TRUE(Server.WaitFor(
+        [](const std::string& r) {
+            return r == "north\r\ns3cret\r\nkill goblin\r\nkill goblin\r\n";
+        },
+        5s));
+
+    std::vector<std::string> walked;
+    const auto key = [&](bool older) {
+        EXPECT_TRUE(Rules.HistoryKey(older));
+        walked.push_back(Shell.Input);
+    };
+    for (const char up : std::string("UUUDDDU"))
+        key(up == 'U');
+    EXPECT_EQ(walked, (std::vector<std::string>{"kill goblin", "north", "north", "kill goblin", "",
+                                                "", "kill goblin"}));
+    // What is shown is sent as it stands, edited or not, and the walk starts again after it.
+    Shell.Input = "kill goblin 2";
+    ASSERT_TRUE(Rules.KeyPress(TWindowController::Enter));
+    key(true);
+    EXPECT_EQ(walked.back(), "kill goblin 2");
 }
 
 // The copy key in the input line copies the pane's selection only when the input line has none

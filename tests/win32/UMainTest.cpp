@@ -107,6 +107,38 @@ TEST_F(MainWindowTest, TicksSayServerLinesOnlyAndTheMaskedLineIsAPasswordField) 
     EXPECT_EQ(Said.size(), 2u);
 }
 
+// Up and Down as the keyboard sends them to the input line: the lines sent come back, the
+// password never does, and the caret is at the end of a recalled line.
+TEST_F(MainWindowTest, UpAndDownRecallTheLinesSentAndNeverThePassword) {
+    ShowWindow();
+    const auto key = [this](WPARAM code) {
+        SendMessageA(Window->EditInput(), WM_KEYDOWN, code, 1);
+        SendMessageA(Window->EditInput(), WM_KEYUP, code, 0xC0000001);
+        return Input();
+    };
+    Type("north\r");
+    Server.Send("\xff\xfb\x01Password: ");
+    ASSERT_TRUE(Until([&] { return Masked(); }));
+    Type("hunter2\r");
+    EXPECT_EQ(key(VK_UP), "");
+    Server.Send("\xff\xfc\x01\r\n");
+    ASSERT_TRUE(Until([&] { return !Masked(); }));
+    Type("kill goblin\r");
+    ASSERT_TRUE(Server.WaitFor(
+        [](const std::string& r) { return r == "north\r\nhunter2\r\nkill goblin\r\n"; }, 5s));
+
+    std::vector<std::string> shown;
+    for (const WPARAM code : {VK_UP, VK_UP, VK_UP, VK_DOWN, VK_DOWN})
+        shown.push_back(key(code));
+    EXPECT_EQ(shown,
+              (std::vector<std::string>{"kill goblin", "north", "north", "kill goblin", ""}));
+    key(VK_UP);
+    DWORD start = 0, end = 0;
+    SendMessageA(Window->EditInput(), EM_GETSEL, WPARAM(&start), LPARAM(&end));
+    EXPECT_EQ(start, 11u);
+    EXPECT_EQ(end, 11u);
+}
+
 TEST_F(MainWindowTest, AltAndADigitSaysARecentLineAndLeavesTheInputAlone) {
     ShowWindow();
     std::string lines;
