@@ -1,7 +1,8 @@
 #include "UTrayRules.h"
 
 void TTrayRules::Activated() {
-    if (FTray.AddIcon() && FTray.TaskbarButtonVisible())
+    if (FTray.AddIcon() && FButton == TTaskbarButton::GivesWayToTheIcon &&
+        FTray.TaskbarButtonVisible())
         FTray.HideTaskbarButton();
 }
 
@@ -27,6 +28,6 @@ bool TTrayRules::IconMouse(TIconMouse mouse) {
     if (mouse != TIconMouse::LeftUp && mouse != TIconMouse::LeftDouble)
         return false;
     FTray.RestoreWindow();
-    FTray.DeleteIcon();
+    FTray.DeleteIconAfterClick();
     return true;
 }

@@ -23,6 +23,11 @@ public:
     // desktop has no notification area.
     virtual bool AddIcon() = 0;
     virtual void DeleteIcon() = 0;
+    // Removes the icon once the click that brought the window back is over: where a second
+    // click of a double click would land on what lay under the icon (a panel's workspace
+    // switcher, say), the icon stays until the double-click time has passed. Adding the icon
+    // again before then keeps it.
+    virtual void DeleteIconAfterClick() = 0;
     // The program's taskbar button.
     virtual bool TaskbarButtonVisible() = 0;
     virtual void HideTaskbarButton() = 0;
@@ -37,14 +42,22 @@ public:
     virtual void RestoreWindow() = 0;
 };
 
+// What becomes of the taskbar button while the window is shown. On Windows the icon stands in
+// for it from the window's first activation on. X11 window managers offer their own minimize
+// (the title bar's button, the window menu, the desktop's key) only to a window with a taskbar
+// entry, however they list its allowed actions, so there the button stays while the window is
+// shown and goes only while the window is hidden in the icon.
+enum class TTaskbarButton { GivesWayToTheIcon, StaysWhileShown };
+
 // When the icon shows, when the window hides into it and when it comes back, the same in both
-// programs: the icon stands in for the taskbar button from the window's first activation on,
-// minimizing hides the window into it, and a left click (or double click) on it brings the
-// window back and removes it. Without a notification area the taskbar button stays, so that a
+// programs: the icon shows from the window's first activation on, minimizing hides the window
+// (and its taskbar button) into it, and a left click (or double click) on it brings the window
+// back and removes it. Without a notification area the taskbar button stays, so that a
 // minimized window can always come back.
 class TTrayRules {
 public:
-    explicit TTrayRules(ITray& tray) : FTray(tray) {}
+    explicit TTrayRules(ITray& tray, TTaskbarButton button = TTaskbarButton::GivesWayToTheIcon)
+        : FTray(tray), FButton(button) {}
 
     // The main window's first activation of the run.
     void Activated();
@@ -61,4 +74,5 @@ public:
 
 private:
     ITray& FTray;
+    TTaskbarButton FButton;
 };

@@ -15,13 +15,9 @@ TApplicationWindow::TApplicationWindow(QWidget& mainWindow)
     FMain.winId(); // the native window must exist for its taskbar state to be set
     if (QWindow* window = FMain.windowHandle())
         window->installEventFilter(this);
-    if (X11::Available())
-        QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
-TApplicationWindow::~TApplicationWindow() {
-    QCoreApplication::instance()->removeNativeEventFilter(this);
-}
+TApplicationWindow::~TApplicationWindow() = default;
 
 void TApplicationWindow::Hide() {
     FVisible = false;
@@ -96,17 +92,4 @@ bool TApplicationWindow::eventFilter(QObject* watched, QEvent* event) {
         Apply();
     }
     return QObject::eventFilter(watched, event);
-}
-
-// Without its button a shown window could then be neither minimized nor found in the window
-// switcher; while it is hidden in the icon the button stays away.
-bool TApplicationWindow::nativeEventFilter(const QByteArray& type, void* message, qintptr*) {
-    if (type != "xcb_generic_event_t" || FVisible || !FMain.isVisible() || FMain.isMinimized())
-        return false;
-    const auto window = static_cast<X11::Window>(FMain.winId());
-    if (X11::AllowedActionsChanged(message, window) && X11::MinimizeAllowed(window) == false) {
-        FVisible = true;
-        Apply();
-    }
-    return false;
 }

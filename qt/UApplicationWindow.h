@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QAbstractNativeEventFilter>
 #include <QObject>
 
 #include <functional>
@@ -10,9 +9,7 @@ class QWidget;
 // What carries the program's taskbar button, and the application's minimized state. On X11 the
 // taskbar button is the main window's own: "hidden" means _NET_WM_STATE_SKIP_TASKBAR is set.
 // Elsewhere the button cannot be hidden, and the application window always counts as visible.
-// A window manager that will not minimize a window without a taskbar button (it stops listing
-// minimize among the actions it allows) gets the button back while the window is shown.
-class TApplicationWindow : public QObject, private QAbstractNativeEventFilter {
+class TApplicationWindow : public QObject {
     Q_OBJECT
 
 public:
@@ -42,7 +39,6 @@ protected:
 
 private:
     void Apply();
-    bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override;
 
     QWidget& FMain;
     bool FVisible = true;

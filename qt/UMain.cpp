@@ -59,7 +59,8 @@ TfQuelt::TfQuelt(TApplication& application, ITimeSource& time, std::unique_ptr<T
     FSecret = new TSecretEntry(*EditInput());
     IWindowShell& shell = *this;
     FRules = std::make_unique<TWindowController>(shell, *FTCPClient, time,
-                                                 application.ExecutableDirectory());
+                                                 application.ExecutableDirectory(),
+                                                 TTaskbarButton::StaysWhileShown);
     ApplyDesignFonts();
     // Before the window manager frames the window, the designed outer rectangle is all there
     // is to ask for; the placement corrects it once the frame is known.
@@ -78,6 +79,9 @@ TfQuelt::TfQuelt(TApplication& application, ITimeSource& time, std::unique_ptr<T
             [this] { FApplication.Guard([this] { Quit1Click(); }); });
 
     // A coarse timer may fire up to 5 % late, and every late tick delays the server's text.
+    FIconGoes = new QTimer(this);
+    FIconGoes->setSingleShot(true);
+    connect(FIconGoes, &QTimer::timeout, this, [this] { DeleteIcon(); });
     FTimer1 = new QTimer(this);
     FTimer1->setObjectName(QStringLiteral("Timer1"));
     FTimer1->setTimerType(Qt::PreciseTimer);

@@ -105,6 +105,7 @@ private:
     bool WindowVisible() override { return isVisible(); }
     bool AddIcon() override;
     void DeleteIcon() override;
+    void DeleteIconAfterClick() override;
     bool TaskbarButtonVisible() override { return FApplicationWindow.Visible(); }
     void HideTaskbarButton() override { FApplicationWindow.Hide(); }
     void ShowTaskbarButton() override { FApplicationWindow.Show(); }
@@ -119,7 +120,8 @@ private:
     std::unique_ptr<TMemoPane> FPane;
     TApplication& FApplication;
     std::unique_ptr<TTCPClient> FTCPClient;
-    QTimer* FTimer1 = nullptr; // children of the window
+    QTimer* FTimer1 = nullptr;   // children of the window
+    QTimer* FIconGoes = nullptr; // the icon's removal after the click that restored the window
     TAnnouncer* FAnnouncer = nullptr;
     TSecretEntry* FSecret = nullptr;
     TNotifyArea FNotifyArea;

@@ -6,6 +6,9 @@
 #include "UMain.h"
 #include "UX11.h"
 
+#include <QGuiApplication>
+#include <QStyleHints>
+#include <QTimer>
 #include <QWindow>
 
 void TfQuelt::SetUpIcon() {
@@ -32,12 +35,21 @@ void TfQuelt::FormDestroy() {
 }
 
 bool TfQuelt::AddIcon() {
+    FIconGoes->stop();
     FNotifyArea.Add(FIconData);
     return FNotifyArea.Shown(FIconData);
 }
 
 void TfQuelt::DeleteIcon() {
+    FIconGoes->stop();
     FNotifyArea.Delete(FIconData);
+}
+
+// A double click's second click, aimed at the icon, would otherwise land on the panel under it
+// (on Xfce the workspace switcher, which leaves the restored window behind on another
+// workspace); on the icon, it only brings the window to the foreground again.
+void TfQuelt::DeleteIconAfterClick() {
+    FIconGoes->start(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100);
 }
 
 void TfQuelt::RestoreWindow() {

@@ -224,20 +224,6 @@ bool FrameExtentsChanged(const void* event, Window window) {
     return PropertyChanged(event, window, "_NET_FRAME_EXTENTS");
 }
 
-bool AllowedActionsChanged(const void* event, Window window) {
-    return PropertyChanged(event, window, "_NET_WM_ALLOWED_ACTIONS");
-}
-
-std::optional<bool> MinimizeAllowed(Window window) {
-    if (!Connection())
-        return std::nullopt;
-    const auto actions = AtomList(window, "_NET_WM_ALLOWED_ACTIONS");
-    if (!actions)
-        return std::nullopt;
-    return std::find(actions->begin(), actions->end(), Atom("_NET_WM_ACTION_MINIMIZE")) !=
-           actions->end();
-}
-
 std::optional<TFrameExtents> FrameExtents(Window window) {
     xcb_connection_t* c = Connection();
     if (!c)

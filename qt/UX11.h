@@ -43,12 +43,6 @@ bool SkipsTaskbar(Window window);
 // when it maps the window) and, for a managed window, by asking the window manager.
 void SetSkipTaskbar(Window window, bool skip, bool managed);
 
-// Whether event (an xcb event from Qt's native event filter) tells that the window manager
-// changed the actions it allows on window.
-bool AllowedActionsChanged(const void* event, Window window);
-// Whether the window manager allows window to be minimized; none when it does not say.
-std::optional<bool> MinimizeAllowed(Window window);
-
 // Makes the hidden window ask to be iconic, or normal, when it is next mapped (the initial
 // state of its WM_HINTS).
 void SetStartState(Window window, bool iconic);

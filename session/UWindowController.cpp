@@ -3,9 +3,9 @@
 #include <utility>
 
 TWindowController::TWindowController(IWindowShell& shell, TTCPClient& client, ITimeSource& time,
-                                     std::string dayFileDirectory)
+                                     std::string dayFileDirectory, TTaskbarButton button)
     : FShell(shell), FClient(client), FSpeech(shell.Pane()),
-      FSession(*this, *this, client, time, std::move(dayFileDirectory)), FTray(shell) {}
+      FSession(*this, *this, client, time, std::move(dayFileDirectory)), FTray(shell, button) {}
 
 bool TWindowController::Start(std::exception_ptr connectFailure) {
     // A client handed over unconnected and without a failure connects now.

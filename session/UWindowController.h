@@ -20,9 +20,11 @@ public:
     // The key that submits the input line.
     static constexpr char Enter = '\r';
 
-    // dayFileDirectory: where the day files go, with its trailing separator.
+    // dayFileDirectory: where the day files go, with its trailing separator; button: what the
+    // desktop's taskbar button does while the window is shown (TTrayRules).
     TWindowController(IWindowShell& shell, TTCPClient& client, ITimeSource& time,
-                      std::string dayFileDirectory);
+                      std::string dayFileDirectory,
+                      TTaskbarButton button = TTaskbarButton::GivesWayToTheIcon);
 
     // FormCreate: the session starts with the outcome of the client's connect (null: it
     // connected, or, with the client unconnected, it connects now). False when it did not, the

@@ -92,6 +92,8 @@ private:
     bool WindowVisible() override { return IsWindowVisible(FHandle) != FALSE; }
     bool AddIcon() override;
     void DeleteIcon() override;
+    // The notification area keeps a second click to itself: the icon goes at once.
+    void DeleteIconAfterClick() override { DeleteIcon(); }
     bool TaskbarButtonVisible() override { return FApplication.Visible(); }
     void HideTaskbarButton() override { FApplication.Hide(); }
     void ShowTaskbarButton() override { FApplication.Show(); }

@@ -20,6 +20,10 @@ public:
         return Icon;
     }
     void DeleteIcon() override { Icon = false; }
+    void DeleteIconAfterClick() override {
+        Icon = false;
+        Calls.push_back("delete icon after the click");
+    }
     bool TaskbarButtonVisible() override { return Button; }
     void HideTaskbarButton() override {
         Button = false;
@@ -40,6 +44,23 @@ public:
         Calls.push_back("restore");
     }
 };
+
+// Where the desktop's window manager ties its minimize to the taskbar, the button stays while
+// the window is shown, and goes only while the window is hidden in the icon.
+TEST(TrayRulesTest, AButtonThatStaysWhileShownGoesOnlyWithTheWindow) {
+    TRecordingTray tray;
+    TTrayRules rules(tray, TTaskbarButton::StaysWhileShown);
+    rules.Activated();
+    EXPECT_TRUE(tray.Icon);
+    EXPECT_TRUE(tray.Button);
+    rules.Minimized();
+    EXPECT_FALSE(tray.Window);
+    EXPECT_FALSE(tray.Button);
+    EXPECT_TRUE(rules.IconMouse(TIconMouse::LeftUp));
+    EXPECT_TRUE(tray.Window);
+    EXPECT_TRUE(tray.Button);
+    EXPECT_FALSE(tray.Icon);
+}
 
 TEST(TrayRulesTest, TheIconStandsInForTheButtonAndOnlyALeftClickBringsTheWindowBack) {
     TRecordingTray tray;

@@ -16,8 +16,8 @@ import time
 import unittest
 
 from desktop import (ARTIFACTS, DesktopTest, OtherDesktop, embedder, geometry, mapped, move_to,
-                     run, screenshot, tray_manager, wait_for, weston_xwayland, windows, wm_state,
-                     x_state)
+                     outer_geometry, run, screenshot, tray_manager, wait_for, weston_xwayland,
+                     windows, wm_state, x_state)
 
 ICON_FIELD = "#000080"  # the icon picture's main colour
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -107,6 +107,12 @@ CINNAMON_STARTED = """(() => {
 
 def allowed_actions(wid):
     return run("xprop", "-id", str(wid), "_NET_WM_ALLOWED_ACTIONS", check=False)
+
+
+def active(wid):
+    """Whether the window manager says the window is the active one."""
+    found = re.search(r"window id # (0x[0-9a-f]+)", run("xprop", "-root", "_NET_ACTIVE_WINDOW"))
+    return bool(found) and int(found.group(1), 16) == wid
 
 
 class PrivateSession(DesktopTest):
@@ -256,57 +262,81 @@ class DesktopSession(PrivateSession):
         except AssertionError as timeout:
             raise AssertionError(f"{timeout}; {panel[0]} printed, last:\n{self.log(panel[0])}")
 
-    def hide_and_bring_back_twice(self, name, drawn=True):
+    def hide_and_bring_back_twice(self, name, button=None, key=None, drawn=True):
+        """As a player's hands do it: minimize with the title bar's button, clicked where the
+        window manager draws it (button: its centre, from the frame's top right corner), and
+        with the desktop's minimize key, each twice in a row; bring the window back with a click
+        on the icon where the tray draws it, then with a double click, each twice in a row. The
+        window must come back shown and active, with the keyboard in the input line, and the
+        second click's events must leave it so."""
         program = self.start()
         wid = program.main_window()
         wait_for(embedded_icon, "the icon docked", timeout=20)
         screenshot(f"desktop-{name}.png")
-        for round in (1, 2):
-            # Whatever the desktop did with the taskbar button, the window can be minimized.
-            wait_for(lambda: "_NET_WM_ACTION_MINIMIZE" in allowed_actions(wid),
-                     "minimize among the allowed actions")
-            run("xdotool", "windowminimize", str(wid))
-            wait_for(lambda: not mapped(wid), f"the window hidden ({round})")
+        ways = [way for way in ("button", "key") if {"button": button, "key": key}[way]]
+        minimizes = [ways[0], ways[0], ways[-1], ways[-1]]
+        for round, (minimize, restore) in enumerate(
+                zip(minimizes, ["click", "click", "double click", "double click"]), 1):
+            said = f"({round}: {minimize}, {restore})"
+            wait_for(lambda: active(wid), f"the window active {said}")
+            # Shown, the window keeps its taskbar button beside the icon.
+            self.assertNotIn("_NET_WM_STATE_SKIP_TASKBAR", wm_state(wid))
+            if minimize == "button":
+                (x, y, w, _), _ = outer_geometry(wid)
+                move_to(x + w - button[0], y + button[1], "click", "1")
+            else:
+                run("xdotool", "key", key)
+            wait_for(lambda: not mapped(wid), f"the window hidden {said}")
             x, y, w, h = wait_for(settled(drawn_icon if drawn else docked_place),
-                                  f"the icon on the screen ({round})")
-            move_to(x + w // 2, y + h // 2, "click", "1")
-            wait_for(lambda: mapped(wid), f"the window back ({round})")
+                                  f"the icon on the screen {said}")
+            clicks = ["click", "1"] if restore == "click" else ["click", "--repeat", "2",
+                                                                 "--delay", "80", "1"]
+            move_to(x + w // 2, y + h // 2, *clicks)
+            wait_for(lambda: mapped(wid) and active(wid), f"the window back and active {said}")
+            wait_for(lambda: embedded_icon() is None, f"the icon gone {said}")
+            time.sleep(0.5)  # whatever the clicks left behind has come and gone
+            self.assertTrue(mapped(wid) and active(wid), f"the window lost again {said}")
             self.assert_typing_reaches_the_server(f"look {round}")
 
 
+# Where each window manager draws the minimize button with Debian's default theme (its centre,
+# from the frame's top right corner), and the desktop's own minimize key where it has one:
+# Openbox and Cinnamon have none by default, and mutter draws only a close button.
 class DesktopsTest(DesktopSession):
     def test_xfce(self):
         with self.desktop(["xfwm4"], ["xfce4-panel"]):
-            self.hide_and_bring_back_twice("xfce")
+            self.hide_and_bring_back_twice("xfce", button=(61, 15), key="alt+F9")
 
     def test_mate(self):
         with self.desktop(["marco"], ["mate-panel"]):
-            self.hide_and_bring_back_twice("mate")
+            self.hide_and_bring_back_twice("mate", button=(52, 11), key="alt+F9")
 
     def test_lxqt(self):
         # LXQt's session finds its defaults (the panel's plugins, the theme) under /usr/share.
         with self.desktop(["openbox"], ["lxqt-panel"], {"XDG_CONFIG_DIRS": "/etc/xdg:/usr/share"}):
-            self.hide_and_bring_back_twice("lxqt")
+            self.hide_and_bring_back_twice("lxqt", button=(43, 10))
 
     def test_trayer_on_openbox(self):
         with self.desktop(["openbox"], TRAYER):
-            self.hide_and_bring_back_twice("trayer")
+            self.hide_and_bring_back_twice("trayer", button=(43, 10))
 
-    # Cinnamon's window manager, like mutter, will not minimize a window that skips the taskbar.
+    def test_icewm(self):
+        with self.desktop(["icewm"], None):
+            self.hide_and_bring_back_twice("icewm", button=(63, 12), key="alt+F9")
+
     # The program starts once the panel is laid out: a click aimed at the icon's place while an
     # applet appears beside it hits that applet and opens its menu.
     def test_cinnamon(self):
         with self.desktop(["cinnamon", "--replace"], None):
             wait_for(lambda: shell_eval("org.Cinnamon", CINNAMON_STARTED), "Cinnamon started",
                      timeout=60)
-            self.hide_and_bring_back_twice("cinnamon")
+            self.hide_and_bring_back_twice("cinnamon", button=(86, 18))
 
-    # mutter, GNOME's window manager (Cinnamon's is its fork), will not minimize a window that
-    # skips the taskbar. Its compositor does not show what the icon draws inside trayer (it
-    # does show a GTK icon's), so the icon is found by its window there.
+    # mutter's compositor does not show what the icon draws inside trayer (it does show a GTK
+    # icon's), so the icon is found by its window there.
     def test_trayer_on_mutter(self):
         with self.desktop(["mutter", "--x11", "--replace", "--sm-disable"], TRAYER):
-            self.hide_and_bring_back_twice("mutter", drawn=False)
+            self.hide_and_bring_back_twice("mutter", key="super+h", drawn=False)
 
 
 class KWinTest(PrivateSession):
@@ -360,8 +390,8 @@ class KWinTest(PrivateSession):
         self.session()
         program = self.start()
         wid = program.main_window()  # through Xwayland
-        wait_for(lambda: "_NET_WM_STATE_SKIP_TASKBAR" in wm_state(wid),
-                 "the icon instead of the button")
+        wait_for(lambda: hex(wid) in run("xprop", "-root", "_NET_ACTIVE_WINDOW"),
+                 "the window active")
         for round in (1, 2):
             self.assertIn("_NET_WM_ACTION_MINIMIZE", allowed_actions(wid))
             run("xdotool", "windowminimize", str(wid))
@@ -418,8 +448,8 @@ class StatusNotifierTest(DesktopSession):
             wid = program.main_window()
             self.assertTrue(self.said(watcher).startswith("registered "))
             self.assertEqual(self.ask(watcher, "tip"), "tip Quelt client")
-            # The icon stands in for the taskbar button from the first activation on.
-            wait_for(lambda: "_NET_WM_STATE_SKIP_TASKBAR" in wm_state(wid), "no taskbar button")
+            # Shown, the window keeps its taskbar button beside the icon.
+            self.assertNotIn("_NET_WM_STATE_SKIP_TASKBAR", wm_state(wid))
             for round in (1, 2):
                 run("xdotool", "windowminimize", str(wid))
                 wait_for(lambda: not mapped(wid), f"the window hidden ({round})")

@@ -49,10 +49,12 @@ class TrayTest(DesktopTest):
     def test_minimize_to_the_icon_and_back(self):
         program = self.start()
         wid = program.main_window()
-        # Right after start: the window and the icon, no taskbar button.
+        # Right after start: the window, the icon, and the taskbar button, which a window shown
+        # keeps on X11 desktops.
         wait_for(icon_window, "the icon")
-        wait_for(lambda: SKIP in wm_state(wid), "the taskbar button to go")
+        time.sleep(0.3)
         self.assertTrue(mapped(wid))
+        self.assertNotIn(SKIP, wm_state(wid))
 
         for how in (["click", "1"], ["click", "--repeat", "2", "--delay", "80", "1"]):
             self.minimize(wid)
@@ -90,13 +92,12 @@ class TrayTest(DesktopTest):
         program = self.start()
         wid = program.main_window()
         wait_for(icon_window, "the icon")
-        wait_for(lambda: SKIP in wm_state(wid), "the taskbar button to go")
         screenshot("tray-started.png")
         self.click_icon("click", "1")
         wait_for(lambda: icon_window() is None, "the icon to go")
         time.sleep(0.3)
         self.assertTrue(mapped(wid))
-        self.assertIn(SKIP, wm_state(wid))
+        self.assertNotIn(SKIP, wm_state(wid))
 
     def test_started_minimized_shows_only_the_icon(self):
         program = self.start("-iconic")
@@ -112,7 +113,7 @@ class TrayTest(DesktopTest):
         wid = program.main_window()
         wait_for(lambda: mapped(wid), "the window")
         wait_for(lambda: icon_window() is None, "the icon to go")
-        wait_for(lambda: SKIP in wm_state(wid), "no taskbar button")
+        self.assertNotIn(SKIP, wm_state(wid))
         self.assert_typing_reaches_the_server("look")
 
     def test_without_a_tray_a_minimized_start_is_iconic_and_comes_back(self):

@@ -13,8 +13,10 @@
 #include "UMemo.h"
 #include <QAccessible>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLineEdit>
+#include <QStyleHints>
 #include <QTest>
 
 namespace {
@@ -78,6 +80,11 @@ protected:
         QApplication::processEvents();
     }
 
+    // The icon goes once the double-click time after the restoring click has passed.
+    bool IconGone() {
+        return QTest::qWaitFor([&] { return Icons == 0; });
+    }
+
     void TearDown() override { Window.reset(); }
 };
 
@@ -95,16 +102,18 @@ TEST_F(MainTrayTest, TheIconIsTheProgramsWithItsTipFromTheFirstActivationOn) {
     EXPECT_EQ(Tip, "Quelt client");
 }
 
-TEST_F(MainTrayTest, TheFirstActivationShowsTheIconInsteadOfTheTaskbarButton) {
+// On X11 the taskbar button stays beside the icon while the window is shown: window managers
+// offer their own minimize only to a window on the taskbar.
+TEST_F(MainTrayTest, TheFirstActivationShowsTheIconBesideTheTaskbarButton) {
     Create();
     ShowAndActivate();
     EXPECT_EQ(Icons, 1);
     EXPECT_EQ(Tip, "Quelt client");
-    EXPECT_FALSE(ApplicationWindow(*Window).Visible());
+    EXPECT_TRUE(ApplicationWindow(*Window).Visible());
 
     // Only once per run: a later activation adds nothing after the icon went.
     Click(TIconMouse::LeftUp);
-    EXPECT_EQ(Icons, 0);
+    EXPECT_TRUE(IconGone());
     Window->clearFocus();
     QApplication::setActiveWindow(nullptr);
     ShowAndActivate();
@@ -133,7 +142,7 @@ TEST_F(MainTrayTest, MinimizingLeavesOnlyTheIconAndOnlyALeftClickOrDoubleClickBr
             Click(restore);
             EXPECT_TRUE(Window->isVisible()) << int(restore);
             EXPECT_FALSE(Window->isMinimized());
-            EXPECT_EQ(Icons, 0);
+            EXPECT_TRUE(IconGone());
             EXPECT_TRUE(ApplicationWindow(*Window).Visible()); // the taskbar button is back
             EXPECT_EQ(Window->focusWidget(), Window->EditInput());
             Window->MemoOutput()->setFocus();
@@ -141,13 +150,52 @@ TEST_F(MainTrayTest, MinimizingLeavesOnlyTheIconAndOnlyALeftClickOrDoubleClickBr
     }
 }
 
+// The second click of a double click lands on the icon, in whichever order the release and the
+// double click come: the window stays shown with the keyboard in the input line, and the icon
+// goes only after the double-click time. A minimize before then keeps it.
+TEST_F(MainTrayTest, TheIconTakesADoubleClicksSecondClickAndThenGoes) {
+    Create();
+    ShowAndActivate();
+    Timer1(*Window).stop();
+    const int doubleClick = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    for (const auto& clicks :
+         {std::vector<TIconMouse>{TIconMouse::LeftDown, TIconMouse::LeftUp, TIconMouse::LeftDown,
+                                  TIconMouse::LeftDouble, TIconMouse::LeftUp},
+          std::vector<TIconMouse>{TIconMouse::LeftDouble, TIconMouse::LeftUp,
+                                  TIconMouse::LeftUp}}) {
+        Window->showMinimized();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !Window->isVisible(); }));
+        QElapsedTimer since;
+        since.start();
+        for (const TIconMouse mouse : clicks) {
+            Click(mouse);
+            QTest::qWait(20);
+        }
+        EXPECT_TRUE(Window->isVisible());
+        EXPECT_EQ(Window->focusWidget(), Window->EditInput());
+        EXPECT_EQ(Icons, 1); // still there for the second click
+        ASSERT_TRUE(IconGone());
+        EXPECT_GE(since.elapsed(), doubleClick);
+        EXPECT_TRUE(Window->isVisible());
+        Window->MemoOutput()->setFocus();
+    }
+    // Minimized again within the double-click time, the window hides into the icon, which stays.
+    Window->showMinimized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Window->isVisible(); }));
+    Click(TIconMouse::LeftUp);
+    Window->showMinimized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Window->isVisible(); }));
+    QTest::qWait(doubleClick + 200);
+    EXPECT_EQ(Icons, 1);
+}
+
 TEST_F(MainTrayTest, AClickWhileShownOnlyRemovesTheIcon) {
     Create();
     ShowAndActivate();
     Click(TIconMouse::LeftUp);
     EXPECT_TRUE(Window->isVisible());
-    EXPECT_EQ(Icons, 0);
-    EXPECT_FALSE(ApplicationWindow(*Window).Visible());
+    EXPECT_TRUE(IconGone());
+    EXPECT_TRUE(ApplicationWindow(*Window).Visible());
 }
 
 TEST_F(MainTrayTest, StartedMinimizedOnlyTheIconShowsUntilTheFirstClick) {
@@ -160,9 +208,9 @@ TEST_F(MainTrayTest, StartedMinimizedOnlyTheIconShowsUntilTheFirstClick) {
     EXPECT_TRUE(Window->isVisible());
     ASSERT_TRUE(QTest::qWaitFor([&] { return Window->EditInput()->hasFocus(); }));
     QTest::qWait(50);
-    // The first activation hid the taskbar button again, and the click removed the icon.
-    EXPECT_EQ(Icons, 0);
-    EXPECT_FALSE(ApplicationWindow(*Window).Visible());
+    // The window came back with its taskbar button, and the click removed the icon.
+    EXPECT_TRUE(IconGone());
+    EXPECT_TRUE(ApplicationWindow(*Window).Visible());
 }
 
 TEST_F(MainTrayTest, WhileHiddenTicksGoOnReceivingAndLogging) {

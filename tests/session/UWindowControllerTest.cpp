@@ -49,6 +49,7 @@ public:
     bool WindowVisible() override { return Visible; }
     bool AddIcon() override { return IconShown = true; }
     void DeleteIcon() override { IconShown = false; }
+    void DeleteIconAfterClick() override { IconShown = false; }
     bool TaskbarButtonVisible() override { return ButtonShown; }
     void HideTaskbarButton() override { ButtonShown = false; }
     void ShowTaskbarButton() override { ButtonShown = true; }
