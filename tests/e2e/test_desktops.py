@@ -564,36 +564,53 @@ class GnomeShellTest(PrivateSession):
                   "d.notify_button(t, C.BUTTON_PRIMARY, C.ButtonState.PRESSED); "
                   "d.notify_button(t + 50000, C.BUTTON_PRIMARY, C.ButtonState.RELEASED); ''")
 
-    def type_look(self, round):
-        """Types "look" and Return on a keyboard of the shell's, which must reach the server."""
+    def keyboard(self):
+        """The shell's own virtual keyboard, made once."""
         if not self.eval("String(!!global.quelt_keys)") == "true":
             self.eval("const C = imports.gi.Clutter; global.quelt_keys = C.get_default_backend()"
                       ".get_default_seat()"
                       ".create_virtual_device(C.InputDeviceType.KEYBOARD_DEVICE); ''")
             time.sleep(0.5)  # a new virtual keyboard drops the keys sent at once
+
+    def chord(self, *codes):
+        """Presses the keys (evdev codes) in turn and lets them go in the reverse order."""
+        self.keyboard()
+        events = [(c, "PRESSED") for c in codes] + [(c, "RELEASED") for c in reversed(codes)]
+        self.eval("const C = imports.gi.Clutter; let d = global.quelt_keys; "
+                  "let t = global.get_current_time() * 1000; " +
+                  "".join(f"d.notify_key(t + {i * 1000}, {c}, C.KeyState.{state}); "
+                          for i, (c, state) in enumerate(events)) + "''")
+
+    def type_look(self, round):
+        """Types "look" and Return on a keyboard of the shell's, which must reach the server."""
         before = self.server.received()
         for code in (38, 24, 24, 37, 28):  # evdev: l o o k Return
-            self.eval("const C = imports.gi.Clutter; let d = global.quelt_keys; "
-                      "let t = global.get_current_time() * 1000; "
-                      f"d.notify_key(t, {code}, C.KeyState.PRESSED); "
-                      f"d.notify_key(t + 1000, {code}, C.KeyState.RELEASED); ''")
+            self.chord(code)
         wait_for(lambda: self.server.received() == before + b"look\r\n",
                  f"the typed line on the wire ({round})")
 
+    def focused(self):
+        return self.eval("global.display.focus_window ? "
+                         "global.display.focus_window.get_title() : ''") == "Quelt Client 0.1"
+
+    # GNOME's title bar has only a close button; its minimize is the key, Super+H.
     def test_with_the_appindicator_extension(self):
         self.shell(["ubuntu-appindicators@ubuntu.com"])
         wid = self.start_shown()
         wait_for(self.icon, "the icon in the panel from the first activation")
-        for round in (1, 2):
+        for round, clicks in enumerate((1, 1, 2, 2), 1):
+            said = f"({round}: {clicks} click{'s' if clicks > 1 else ''})"
             self.assertEqual(self.window("w.can_minimize()"), "true", "minimizable")
-            self.eval(f"{self.WINDOW}.minimize(); ''")
-            wait_for(lambda: x_state(wid) == "Withdrawn", f"the window hidden ({round})")
-            x, y, w, h = wait_for(settled(self.icon), f"the icon while hidden ({round})")
-            self.click(x + w / 2, y + h / 2)
-            wait_for(lambda: mapped(wid), f"the window back ({round})")
-            wait_for(lambda: self.eval("global.display.focus_window ? "
-                                       "global.display.focus_window.get_title() : ''")
-                     == "Quelt Client 0.1", f"the window focused ({round})")
+            wait_for(self.focused, f"the window focused before the key {said}")
+            self.chord(125, 35)  # Super+H
+            wait_for(lambda: x_state(wid) == "Withdrawn", f"the window hidden {said}")
+            x, y, w, h = wait_for(settled(self.icon), f"the icon while hidden {said}")
+            for _ in range(clicks):
+                self.click(x + w / 2, y + h / 2)
+                time.sleep(0.08)
+            wait_for(lambda: mapped(wid) and self.focused(), f"the window back, focused {said}")
+            time.sleep(0.5)  # whatever the clicks left behind has come and gone
+            self.assertTrue(mapped(wid) and self.focused(), f"the window lost again {said}")
             self.type_look(round)
 
     def word_at(self, x, y, before=""):
