@@ -4,6 +4,7 @@
 #include "UX11.h"
 
 #include <QCoreApplication>
+#include <QDBusInterface>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QSystemTrayIcon>
@@ -54,6 +55,18 @@ bool TNotifyArea::Shown(const TNotifyIconData& data) const {
     return icon != FIcons.end() && icon->second->Present();
 }
 
+namespace {
+
+// A StatusNotifierWatcher on the session bus, with a host of items registered with it.
+bool ItemHostThere() {
+    QDBusInterface watcher(QStringLiteral("org.kde.StatusNotifierWatcher"),
+                           QStringLiteral("/StatusNotifierWatcher"),
+                           QStringLiteral("org.kde.StatusNotifierWatcher"));
+    return watcher.isValid() && watcher.property("IsStatusNotifierHostRegistered").toBool();
+}
+
+} // namespace
+
 TNotifyArea::ViewFactory TNotifyArea::DesktopFactory() {
     return [](const TNotifyIconData& data, TReports reports) -> std::unique_ptr<INotifyIconView> {
         // Wayland never tells a program that its window was minimized, so nothing would ever
@@ -61,7 +74,12 @@ TNotifyArea::ViewFactory TNotifyArea::DesktopFactory() {
         // away: minimizing stays the compositor's own, with the window's taskbar entry.
         if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
             return nullptr;
-        if (const X11::Window manager = X11::TrayManager())
+        // Plasma's notification area on X11 is a proxy that shows each icon docked in it as an
+        // item of Plasma's own tray, and hands a click on the item back to the icon as a click
+        // made up on the X server; where a host of items is there, the program's own item
+        // takes the click itself.
+        if (const X11::Window manager = X11::TrayManager();
+            manager && !(X11::ProgramOf(manager) == "xembedsniproxy" && ItemHostThere()))
             return std::make_unique<TXEmbedIconView>(manager, data, std::move(reports));
         if (QSystemTrayIcon::isSystemTrayAvailable())
             return std::make_unique<TStatusNotifierIconView>(data, std::move(reports.Mouse));

@@ -8,7 +8,10 @@
 #include <map>
 #include <string>
 
+#include <xcb/res.h>
 #include <xcb/xcb.h>
+
+#include <fstream>
 
 namespace X11 {
 namespace {
@@ -117,6 +120,32 @@ Window TrayManager() {
     const Window owner = reply ? reply->owner : 0;
     std::free(reply);
     return owner;
+}
+
+std::string ProgramOf(Window window) {
+    xcb_connection_t* c = Connection();
+    if (!c || !window)
+        return {};
+    const xcb_query_extension_reply_t* res = xcb_get_extension_data(c, &xcb_res_id);
+    if (!res || !res->present)
+        return {};
+    xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+    auto* reply = xcb_res_query_client_ids_reply(c, xcb_res_query_client_ids(c, 1, &spec), nullptr);
+    if (!reply)
+        return {};
+    std::uint32_t pid = 0;
+    for (auto it = xcb_res_query_client_ids_ids_iterator(reply); it.rem;
+         xcb_res_client_id_value_next(&it))
+        if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) &&
+            xcb_res_client_id_value_value_length(it.data) == 1)
+            pid = *xcb_res_client_id_value_value(it.data);
+    std::free(reply);
+    if (!pid)
+        return {};
+    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    return name;
 }
 
 void Unmap(Window window) {

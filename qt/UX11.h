@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace X11 {
@@ -18,6 +19,9 @@ Window Root();
 
 // The XEmbed notification area's manager window (owner of _NET_SYSTEM_TRAY_S<screen>), or 0.
 Window TrayManager();
+// The name of the program that made window (its process's name), as the X server's resource
+// extension tells; empty where the server or the system cannot say.
+std::string ProgramOf(Window window);
 // Marks window as an XEmbed client that wants to be mapped (a change the tray is told of even
 // when the flag was set already), and asks the tray to dock it.
 void RequestDock(Window manager, Window window);

@@ -10,7 +10,7 @@ set -euo pipefail
 
 build=(
   g++ cmake make pkg-config
-  qt6-base-dev libxcb1-dev                # Qt 6 Widgets, and X11 calls of our own
+  qt6-base-dev libxcb1-dev libxcb-res0-dev  # Qt 6 Widgets, and X11 calls of our own
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 desktop=(
@@ -32,6 +32,7 @@ test=(
   weston xwayland qt6-wayland             # a Wayland session that offers X11 too
   gnome-shell gnome-shell-extension-appindicator  # GNOME on Wayland, with and without a tray
   kwin-wayland kwin-style-breeze waybar   # KDE's compositor on Wayland, with a tray of items
+  plasma-workspace                        # xembedsniproxy: Plasma's X11 notification area
   desktop-file-utils appstream            # the install's launcher and app metadata, validated
   clang-format
   clang libclang-rt-14-dev e2fsprogs      # libFuzzer and the sanitizers; chattr

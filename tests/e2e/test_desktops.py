@@ -378,13 +378,23 @@ class KWinTest(PrivateSession):
         subprocess.run(["/usr/bin/python3", KWIN_SCREENSHOT, shot], check=True)
         return drawn_icon(shot)
 
-    def activate(self):
-        """As waybar does at a click on the icon: the item's Activate."""
+    def items(self):
+        return re.findall(r"'([^']+)'", self.watcher("RegisteredStatusNotifierItems"))
+
+    def owner(self, item):
+        """The process that serves an item."""
+        out = run("gdbus", "call", "--session", "--dest", "org.freedesktop.DBus", "--object-path",
+                  "/org/freedesktop/DBus", "--method",
+                  "org.freedesktop.DBus.GetConnectionUnixProcessID", item.split("/")[0])
+        return int(re.search(r"uint32 (\d+)", out).group(1))
+
+    def activate(self, x=10, y=10):
+        """As waybar does at a click on the icon at x, y: the item's Activate."""
         found = re.search(r"'([^']+)'", self.watcher("RegisteredStatusNotifierItems"))
         service, _, path = found.group(1).partition("/")
         run("gdbus", "call", "--session", "--dest", service, "--object-path",
             "/" + (path or "StatusNotifierItem"), "--method", "org.kde.StatusNotifierItem.Activate",
-            "10", "10")
+            str(x), str(y))
 
     def test_kwin_with_waybar(self):
         self.session()
@@ -400,6 +410,32 @@ class KWinTest(PrivateSession):
             self.activate()
             wait_for(lambda: mapped(wid), f"the window back ({round})")
             wait_for(lambda: str(hex(wid)) in run("xprop", "-root", "_NET_ACTIVE_WINDOW"),
+                     f"the window active ({round})")
+            self.assert_typing_reaches_the_server(f"look {round}")
+
+
+    # Plasma's proxy owns the X11 notification area on Xwayland and shows each icon docked in
+    # it as an item of Plasma's own tray, which waybar stands in for here; a click there must
+    # bring the window back as on every other desktop.
+    def test_kwin_with_plasmas_notification_area_proxy(self):
+        self.assertTrue(shutil.which("xembedsniproxy"), "xembedsniproxy: run scripts/setup.sh")
+        self.session()
+        self.launch("xembedsniproxy")
+        wait_for(tray_manager, "the proxy's notification area")
+        program = self.start()
+        wid = program.main_window()
+        wait_for(lambda: self.items(), "the icon as an item")
+        for round in (1, 2):
+            run("xdotool", "windowminimize", str(wid))
+            wait_for(lambda: not mapped(wid), f"the window hidden ({round})")
+            x, y, w, h = wait_for(self.shown_icon, f"the icon on the screen ({round})")
+            # The program's own item, not one the proxy made of an icon docked in it.
+            self.assertEqual(len(self.items()), 1)
+            self.assertEqual(self.owner(self.items()[0]), program.process.pid)
+            self.assertIsNone(embedded_icon())
+            self.activate(x + w // 2, y + h // 2)  # where the click was
+            wait_for(lambda: mapped(wid), f"the window back ({round})")
+            wait_for(lambda: hex(wid) in run("xprop", "-root", "_NET_ACTIVE_WINDOW"),
                      f"the window active ({round})")
             self.assert_typing_reaches_the_server(f"look {round}")
 
@@ -464,6 +500,7 @@ class StatusNotifierTest(DesktopSession):
                 self.assertEqual(self.ask(watcher, "activate"), "activated")
                 wait_for(lambda: mapped(wid), f"the window back ({round})")
                 self.assert_typing_reaches_the_server(f"look {round}")
+                time.sleep(1)  # the icon goes once a double click's second click would be over
 
 
 class GnomeShellTest(PrivateSession):
