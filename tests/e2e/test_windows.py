@@ -355,6 +355,17 @@ class WindowsProgramTest(DesktopTest):
         wait_for(lambda: tray_icon() is None, "the icon removed")
         self.assert_typing_reaches_the_server("look")
 
+        # Again, brought back with a double click: its second click leaves the window shown.
+        run("xdotool", "windowminimize", "--sync", str(wid))
+        wait_for(lambda: not mapped(wid), "the window hidden again")
+        x, y = center(wait_for(tray_icon, "the icon again"))
+        run("xdotool", "mousemove", "--sync", str(x), str(y), "click", "--repeat", "2", "--delay",
+            "80", "1")
+        wait_for(lambda: mapped(wid), "the window back after a double click")
+        time.sleep(0.5)
+        self.assertTrue(mapped(wid))
+        self.assert_typing_reaches_the_server("look again")
+
     def test_the_minimized_show_command_starts_with_the_icon_alone(self):
         program = self.start_wine(minimized=True)
         icon = wait_for(tray_icon, "the icon")
