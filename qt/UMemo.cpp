@@ -51,16 +51,8 @@ void TMemo::AppendLine(std::string_view latin1, std::string_view more) {
     const bool selectionShown = HasSelection();
     const qint64 at = Length();
     const TMemoModel::TAppendMove move = FModel.Append(latin1, more);
-    if (!move.Followed || !isVisible() || selectionShown || FPendingScroll >= VisibleRows()) {
-        RepaintAll();
-    } else {
-        FPendingScroll += move.Moved;
-        FPendingFromRow = FPendingFromRow < 0
-                              ? move.FirstNew
-                              : std::min(FPendingFromRow - move.Moved, move.FirstNew);
-        FPendingFromRow = std::max(0, FPendingFromRow);
+    if (FRepaint.Appended(move, isVisible() && !selectionShown, VisibleRows()))
         QueueFlush();
-    }
     if (QAccessible::isActive()) {
         const QString text = TextRange(at, Length());
         QAccessibleTextInsertEvent inserted(this, int(std::min<qint64>(at, INT_MAX)), text);
@@ -71,31 +63,28 @@ void TMemo::AppendLine(std::string_view latin1, std::string_view more) {
 }
 
 void TMemo::QueueFlush() {
-    if (FFlushQueued)
-        return;
-    FFlushQueued = true;
     QMetaObject::invokeMethod(
         this, [this] { Flush(); }, Qt::QueuedConnection);
 }
 
 void TMemo::RepaintAll() {
-    FPendingScroll = VisibleRows();
-    update();
-    QueueFlush();
+    if (FRepaint.All())
+        QueueFlush();
 }
 
-// The rows shown already move up by a blit; only the rows below the first new one are drawn.
+// The rows shown already move up by a blit; only the rows from the first new one are drawn.
 void TMemo::Flush() {
-    FFlushQueued = false;
+    const TMemoRepaint::TOwed owed = FRepaint.Take(VisibleRows());
+    if (owed.Whole) {
+        update();
+        return;
+    }
     const QRect rows(contentsRect().left(), TextArea().top(), contentsRect().width(),
                      VisibleRows() * RowHeight());
-    if (FPendingScroll < VisibleRows() && FPendingFromRow >= 0) {
-        if (FPendingScroll > 0)
-            scroll(0, -FPendingScroll * RowHeight(), rows);
-        update(rows.adjusted(0, FPendingFromRow * RowHeight(), 0, 0));
-    }
-    FPendingScroll = 0;
-    FPendingFromRow = -1;
+    if (owed.Scroll > 0)
+        scroll(0, -owed.Scroll * RowHeight(), rows);
+    if (owed.FromRow >= 0)
+        update(rows.adjusted(0, owed.FromRow * RowHeight(), 0, 0));
 }
 
 void TMemo::FontChanged() {

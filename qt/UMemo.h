@@ -4,6 +4,7 @@
 #include "UDesign.h"
 #include "UMemoLayout.h"
 #include "UMemoModel.h"
+#include "UMemoRepaint.h"
 
 #include <QFrame>
 #include <QHash>
@@ -119,9 +120,6 @@ private:
     mutable QHash<int, std::shared_ptr<TLineLayout>> FLayouts;
     std::unique_ptr<TMonoGlyphs> FMono;
     int FRowHeight = 1;
-    // What one turn of the event loop owes the screen after appends at the end.
-    int FPendingScroll = 0;   // rows to move the shown rows up by
-    int FPendingFromRow = -1; // first row (from the top of the view) to draw anew; -1 none
-    bool FFlushQueued = false;
+    TMemoRepaint FRepaint; // what one turn of the event loop owes the screen
     bool FPressed = false;
 };

@@ -7,7 +7,9 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
 #include <QMenu>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -297,6 +299,51 @@ TEST_F(MemoTest, AssistiveTechnologyReadsTheTextLinesCaretAndSelection) {
 }
 
 // The pane the log appends to: stamp and text as one line in the memo.
+// What the memo's window holds on the screen (the backing store's pixels), and what a repaint
+// of the whole memo draws.
+QImage Shown(TMemo& memo) {
+    QTest::qWait(30); // the turn's flush, its paint, and the window's update
+    const QPoint at = memo.mapTo(memo.window(), QPoint(0, 0));
+    return memo.screen()
+        ->grabWindow(memo.window()->winId(), at.x(), at.y(), memo.width(), memo.height())
+        .toImage();
+}
+
+QImage Repainted(TMemo& memo) {
+    memo.repaint();
+    return Shown(memo);
+}
+
+// Turn by turn the rows shown move up and only the new ones are drawn; the picture must be
+// the one a whole repaint draws, whatever a turn brought.
+TEST_F(MemoTest, ThePictureAfterMovingAndDrawingTheNewRowsIsTheWholeRepaintsPicture) {
+    const int rows = (Memo->contentsRect().height() - 2 * TMemo::Margin) /
+                     QFontMetrics(Memo->font()).height();
+    ASSERT_GT(rows, 4);
+    struct Turn {
+        const char* Name;
+        int Lines;
+        std::string Text;
+    };
+    const Turn turns[] = {
+        {"lines into an empty view", 2, "first"},
+        {"until the view is full and past it", rows, "line"},
+        {"one line a turn", 1, "one"},
+        {"a line that wraps to three rows", 1, std::string(Columns * 2 + 5, 'w')},
+        {"exactly a view's rows", rows, "view"},
+        {"more than a view's rows", rows + 3, "more"},
+        {"three lines", 3, "three"},
+    };
+    int n = 0;
+    for (const Turn& t : turns) {
+        SCOPED_TRACE(t.Name);
+        for (int i = 0; i < t.Lines; ++i)
+            Append(t.Text + " " + std::to_string(n++));
+        const QImage incremental = Shown(*Memo);
+        EXPECT_TRUE(incremental == Repainted(*Memo));
+    }
+}
+
 TEST_F(MemoTest, ThePaneShowsStampedLines) {
     TMemoPane pane(*Memo);
     pane.AppendLine("09:05 ", "north");

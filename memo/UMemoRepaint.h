@@ -1,0 +1,34 @@
+#pragma once
+
+#include "UMemoModel.h"
+
+// What a memo owes the screen after appends at the end, gathered into one repaint per turn of
+// the event loop: while the view follows the end, the rows already shown move up by a blit of
+// what is on the screen and only the rows from the first new one down are drawn; anything else
+// (a selection shown, a view that did not follow, a scroll, a wrap, a resize, more new rows than
+// the view holds) draws the whole view anew.
+class TMemoRepaint {
+public:
+    struct TOwed {
+        bool Whole = false; // the whole view, moving nothing
+        int Scroll = 0;     // rows to move what is shown up by
+        int FromRow = -1;   // the first row from the view's top to draw anew; -1: none
+    };
+
+    // An append's move. blit: the memo is on the screen, shows no selection and its picture
+    // may be moved. True when this is the first thing owed since the last Take(): the shell
+    // queues its flush then.
+    bool Appended(const TMemoModel::TAppendMove& move, bool blit, int visibleRows);
+    // The whole view is owed. True as for Appended().
+    bool All();
+    // What is owed for a view of visibleRows, and nothing after.
+    TOwed Take(int visibleRows);
+
+private:
+    bool Owe();
+
+    bool FQueued = false;
+    bool FWhole = false;
+    int FScroll = 0;
+    int FFromRow = -1;
+};
