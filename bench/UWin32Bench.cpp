@@ -88,7 +88,8 @@ void Pump() {
     }
 }
 
-// One append with lines already kept, the repaint it causes included.
+// A tick's appends with lines already kept (a full tick of 1024 bytes: 13 lines of 78), and
+// the repaint they cause, once the messages waiting ran.
 TFigure PaneAppend(long lines) {
     TShownMemo shown;
     const std::string line = "12:00 " + std::string(72, 'm');
@@ -96,10 +97,12 @@ TFigure PaneAppend(long lines) {
         shown.Memo.AppendLine(line);
     Pump();
     const double nanos = NanosPerCall([&] {
-        shown.Memo.AppendLine(line);
-        UpdateWindow(shown.Memo.Handle());
+        for (int i = 0; i < 13; ++i)
+            shown.Memo.AppendLine(line);
+        Pump();
     });
-    return {"pane append, " + std::to_string(lines) + " lines kept", nanos};
+    return {"pane tick of 13 lines and its repaint, " + std::to_string(lines) + " lines kept",
+            nanos};
 }
 
 } // namespace

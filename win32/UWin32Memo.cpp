@@ -11,6 +11,8 @@
 namespace {
 
 constexpr UINT CopyCommand = 1, SelectAllCommand = 2;
+// Posted to the memo once a turn owes the screen something (Flush()).
+constexpr UINT WM_APP_FLUSH = WM_APP + 1;
 
 bool KeyDown(int key) {
     return GetKeyState(key) < 0;
@@ -77,13 +79,42 @@ void TWin32Memo::SetFont(HFONT font) {
 }
 
 void TWin32Memo::AppendLine(std::string_view stamp, std::string_view text) {
-    FModel.Append(stamp, text);
-    Changed();
+    const bool selectionShown = HasSelection();
+    const TMemoModel::TAppendMove move = FModel.Append(stamp, text);
+    if (FRepaint.Appended(move, IsWindowVisible(FHandle) && !selectionShown, FModel.VisibleRows()))
+        QueueFlush();
 }
 
 void TWin32Memo::Changed() {
-    // Coalesced by the system: however many appends a tick makes, it paints once.
-    InvalidateRect(FHandle, nullptr, FALSE);
+    if (FRepaint.All())
+        QueueFlush();
+}
+
+// However many appends a tick makes, the memo is flushed once, after the messages waiting; a
+// queue too full to take the message flushes now.
+void TWin32Memo::QueueFlush() {
+    if (!PostMessageA(FHandle, WM_APP_FLUSH, 0, 0))
+        Flush();
+}
+
+// The rows below the top margin move up on the screen by a blit, which leaves what it uncovers
+// invalid; the rows from the first new one down are drawn anew.
+void TWin32Memo::Flush() {
+    const TMemoRepaint::TOwed owed = FRepaint.Take(FModel.VisibleRows());
+    if (owed.Whole) {
+        InvalidateRect(FHandle, nullptr, FALSE);
+        return;
+    }
+    RECT rows;
+    GetClientRect(FHandle, &rows);
+    rows.top = Margin;
+    if (owed.Scroll > 0)
+        ScrollWindowEx(FHandle, 0, -owed.Scroll * FRowHeight, &rows, &rows, nullptr, nullptr,
+                       SW_INVALIDATE);
+    if (owed.FromRow >= 0) {
+        rows.top = Margin + owed.FromRow * FRowHeight;
+        InvalidateRect(FHandle, &rows, FALSE);
+    }
 }
 
 void TWin32Memo::Resized() {
@@ -147,18 +178,22 @@ void TWin32Memo::Copy() const {
     CloseClipboard();
 }
 
-void TWin32Memo::Paint(HDC target) {
-    RECT client;
-    GetClientRect(FHandle, &client);
+// Only the rows within the invalid rectangle are drawn.
+void TWin32Memo::Paint(HDC target, const RECT& invalid) {
+    const int width = invalid.right - invalid.left, height = invalid.bottom - invalid.top;
+    if (width <= 0 || height <= 0)
+        return;
     // Drawn off screen and copied in one go, so a repaint never flickers; short of GDI
     // memory, drawn straight on the screen instead.
     HDC memory = CreateCompatibleDC(target);
-    HBITMAP bitmap = memory ? CreateCompatibleBitmap(target, client.right, client.bottom) : nullptr;
+    HBITMAP bitmap = memory ? CreateCompatibleBitmap(target, width, height) : nullptr;
     const bool buffered = bitmap != nullptr;
     HDC dc = buffered ? memory : target;
     HGDIOBJ oldBitmap = buffered ? SelectObject(dc, bitmap) : nullptr;
+    if (buffered)
+        SetViewportOrgEx(dc, -invalid.left, -invalid.top, nullptr);
     HGDIOBJ oldFont = SelectObject(dc, FFont ? FFont : GetStockObject(ANSI_FIXED_FONT));
-    FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
+    FillRect(dc, &invalid, GetSysColorBrush(COLOR_WINDOW));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
     // Shown with or without the focus, which the tick takes back to the input line.
@@ -180,8 +215,10 @@ void TWin32Memo::Paint(HDC target) {
         const int end =
             r.Row + 1 < int(starts.size()) ? starts[std::size_t(r.Row) + 1] : int(line.size());
         const int y = Margin + k * FRowHeight;
-        TextOutA(dc, Margin, y, line.data() + start, end - start);
-        if (showSelection) {
+        const bool shown = y < invalid.bottom && y + FRowHeight > invalid.top;
+        if (shown)
+            TextOutA(dc, Margin, y, line.data() + start, end - start);
+        if (shown && showSelection) {
             const std::uint64_t base = text.LineStart(std::size_t(r.Line));
             const int a = int(std::clamp<std::uint64_t>(from, base + start, base + end) - base);
             const int b = int(std::clamp<std::uint64_t>(to, base + start, base + end) - base);
@@ -201,7 +238,8 @@ void TWin32Memo::Paint(HDC target) {
     }
     SelectObject(dc, oldFont);
     if (buffered) {
-        BitBlt(target, 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
+        SetViewportOrgEx(dc, 0, 0, nullptr);
+        BitBlt(target, invalid.left, invalid.top, width, height, dc, 0, 0, SRCCOPY);
         SelectObject(dc, oldBitmap);
         DeleteObject(bitmap);
     }
@@ -266,10 +304,13 @@ LRESULT TWin32Memo::Handle(UINT message, WPARAM w, LPARAM l) {
     case WM_PAINT: {
         PAINTSTRUCT paint;
         HDC dc = BeginPaint(FHandle, &paint);
-        Paint(dc);
+        Paint(dc, paint.rcPaint);
         EndPaint(FHandle, &paint);
         return 0;
     }
+    case WM_APP_FLUSH:
+        Flush();
+        return 0;
     case WM_ERASEBKGND:
         return 1; // the paint covers it all
     case WM_SIZE:

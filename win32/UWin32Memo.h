@@ -3,6 +3,7 @@
 #include "UDesign.h"
 #include "UFixedPitchLayout.h"
 #include "UMemoModel.h"
+#include "UMemoRepaint.h"
 #include "UOutputPane.h"
 #include "UPaneProvider.h"
 
@@ -40,7 +41,7 @@ public:
 
     // Appends a line (stamp and text as one) and a line break at the very end: the caret goes
     // to the end, cancelling a selection, and the end comes into view. Repaints once, when the
-    // messages waiting ran.
+    // messages waiting ran, moving the rows already shown and drawing only the new ones.
     void AppendLine(std::string_view stamp, std::string_view text) override;
     void AppendLine(std::string_view line) { AppendLine(line, {}); }
 
@@ -73,18 +74,23 @@ private:
     void Resized();
     // The view rows from the text's top to y (negative above it).
     int RowsDownTo(int y) const;
-    void Paint(HDC dc);
+    void Paint(HDC dc, const RECT& invalid);
     bool Key(UINT key);
     void Wheel(int delta);
     void ContextMenu(POINT screen);
     std::string Text(std::uint64_t from, std::uint64_t to) const; // with CR LF breaks
+    // Everything is drawn anew at the next paint, moving nothing.
     void Changed();
+    void QueueFlush();
+    // What the turn's appends owe the screen: a blit of the rows shown, the new rows invalid.
+    void Flush();
 
     HWND FHandle = nullptr;
     TPaneProvider* FAutomation = nullptr; // one reference, released with the window
     HFONT FFont = nullptr;
     int FRowHeight = 16;
     TMemoModel FModel;
+    TMemoRepaint FRepaint;
     TFixedPitchLayout FLayout{FModel.Text()};
     bool FDragging = false;
     // A click soon after a double click is a triple click.

@@ -317,8 +317,8 @@ QImage Repainted(TMemo& memo) {
 // Turn by turn the rows shown move up and only the new ones are drawn; the picture must be
 // the one a whole repaint draws, whatever a turn brought.
 TEST_F(MemoTest, ThePictureAfterMovingAndDrawingTheNewRowsIsTheWholeRepaintsPicture) {
-    const int rows = (Memo->contentsRect().height() - 2 * TMemo::Margin) /
-                     QFontMetrics(Memo->font()).height();
+    const int rows =
+        (Memo->contentsRect().height() - 2 * TMemo::Margin) / QFontMetrics(Memo->font()).height();
     ASSERT_GT(rows, 4);
     struct Turn {
         const char* Name;

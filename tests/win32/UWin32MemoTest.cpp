@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -168,6 +169,63 @@ TEST_F(Win32MemoTest, TheKeysSelectAndScrollAndTheWheelScrolls) {
     Key(VK_RIGHT, false, true);
     Key(VK_DOWN, false, true);
     EXPECT_EQ(Memo.SelectedText(), "line 0\r\nli");
+}
+
+// The memo's client area as the screen holds it, once the messages waiting (the turn's flush
+// and paints) ran; or once the whole memo was painted anew.
+std::vector<COLORREF> Shown(HWND memo) {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageA(&message);
+    RECT r;
+    GetClientRect(memo, &r);
+    HDC screen = GetDC(memo);
+    HDC copy = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, r.right, r.bottom);
+    HGDIOBJ old = SelectObject(copy, bitmap);
+    BitBlt(copy, 0, 0, r.right, r.bottom, screen, 0, 0, SRCCOPY);
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < r.bottom; ++y)
+        for (int x = 0; x < r.right; ++x)
+            pixels.push_back(GetPixel(copy, x, y));
+    SelectObject(copy, old);
+    DeleteObject(bitmap);
+    DeleteDC(copy);
+    ReleaseDC(memo, screen);
+    return pixels;
+}
+
+std::vector<COLORREF> Repainted(HWND memo) {
+    InvalidateRect(memo, nullptr, FALSE);
+    UpdateWindow(memo);
+    return Shown(memo);
+}
+
+// Turn by turn the rows shown move up on the screen and only the new ones are drawn; the
+// picture must be the one a whole repaint draws, whatever a turn brought.
+TEST_F(Win32MemoTest, ThePictureAfterMovingAndDrawingTheNewRowsIsTheWholeRepaintsPicture) {
+    UpdateWindow(Frame);
+    const struct {
+        const char* Name;
+        int Lines;
+        std::string Text;
+    } turns[] = {
+        {"lines into an empty view", 2, "first"},
+        {"until the view is full and past it", 5, "line"},
+        {"one line a turn", 1, "one"},
+        {"a line that wraps to three rows", 1, std::string(45, 'w')},
+        {"exactly a view's rows", 5, "view"},
+        {"more than a view's rows", 8, "more"},
+        {"three lines", 3, "three"},
+    };
+    int n = 0;
+    for (const auto& t : turns) {
+        SCOPED_TRACE(t.Name);
+        for (int i = 0; i < t.Lines; ++i)
+            Memo.AppendLine(t.Text + " " + std::to_string(n++));
+        const std::vector<COLORREF> incremental = Shown(Memo.Handle());
+        EXPECT_TRUE(incremental == Repainted(Memo.Handle()));
+    }
 }
 
 } // namespace
