@@ -4,6 +4,7 @@
 // digit), the masked input line as a password field, and its icon after Explorer restarts.
 
 #include "UMain.h"
+#include "TWindowFontText.h"
 #include "UGameServer.h"
 #include "UTimeSource.h"
 
@@ -221,22 +222,6 @@ TEST_F(MainWindowTest, AnIconTheSystemRefusesLeavesAnOrdinaryMinimize) {
     Shell_NotifyIconA(NIM_DELETE, &icon);
 }
 
-// The window font's text height at a resolution, measured as the window measures it: "0" in
-// MS Sans Serif of 11 pixels at 96 pixels per inch.
-int TextHeightAt(int dpi) {
-    HDC screen = GetDC(nullptr);
-    HFONT font = CreateFontA(-MulDiv(11, dpi, 96), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                             ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                             VARIABLE_PITCH | FF_SWISS, "MS Sans Serif");
-    HGDIOBJ old = SelectObject(screen, font);
-    SIZE zero{};
-    GetTextExtentPoint32A(screen, "0", 1, &zero);
-    SelectObject(screen, old);
-    DeleteObject(font);
-    ReleaseDC(nullptr, screen);
-    return zero.cy;
-}
-
 LONG FontHeight(HWND control) {
     LOGFONTA font{};
     GetObjectA(reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0)), sizeof font,
@@ -264,7 +249,7 @@ TEST_F(MainWindowTest, AScreenOfAnotherResolutionLaysTheWindowOutAsAStartThere) 
                        start.top + height * dpi / 96};
         SendMessageA(Window->Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
                      reinterpret_cast<LPARAM>(&suggested));
-        const int text = dpi == 96 ? 13 : TextHeightAt(dpi);
+        const int text = dpi == 96 ? 13 : WindowFontTextHeight(dpi);
         const auto scaled = [text](int design) { return MulDiv(design, text, 13); };
 
         const RECT outer = Outer(Window->Handle());

@@ -6,6 +6,8 @@
 // and caption are printed in UTF-8, the pane's text as its bytes.
 // Usage: quelt_probe text | pane | focus | selection | box | box-caption | clipboard | layout
 
+#include "TWindowFontText.h"
+
 #include <windows.h>
 
 #include <fcntl.h>
@@ -59,22 +61,6 @@ void PrintRect(const char* name, HWND window) {
                 long(r.bottom - r.top));
 }
 
-// What the design rule measures, in a font made here as the program makes its window font: the
-// height of "0" in "MS Sans Serif" of character height 11 at 96 pixels per inch, scaled.
-long TextHeight(int dpi) {
-    HDC screen = GetDC(nullptr);
-    HFONT font = CreateFontA(-MulDiv(11, dpi, 96), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                             ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                             VARIABLE_PITCH | FF_SWISS, "MS Sans Serif");
-    HGDIOBJ old = SelectObject(screen, font);
-    SIZE zero{};
-    GetTextExtentPoint32A(screen, "0", 1, &zero);
-    SelectObject(screen, old);
-    DeleteObject(font);
-    ReleaseDC(nullptr, screen);
-    return zero.cy;
-}
-
 void PrintLayout(HWND main, const TControls& controls) {
     HDC screen = GetDC(nullptr);
     const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
@@ -90,7 +76,7 @@ void PrintLayout(HWND main, const TControls& controls) {
         reinterpret_cast<void*>(GetProcAddress(user32, "GetAwarenessFromDpiAwarenessContext")));
     if (context && awareness)
         std::printf("awareness %d\n", awareness(context(main)));
-    std::printf("text %ld\n", TextHeight(dpi));
+    std::printf("text %d\n", WindowFontTextHeight(dpi));
     PrintRect("window", main);
     PrintRect("panel", controls.Panel);
     PrintRect("input", controls.Input);
