@@ -282,7 +282,7 @@ class DesktopSession(PrivateSession):
             # Shown, the window keeps its taskbar button beside the icon.
             self.assertNotIn("_NET_WM_STATE_SKIP_TASKBAR", wm_state(wid))
             if minimize == "button":
-                (x, y, w, _), _ = outer_geometry(wid)
+                x, y, w, _ = wait_for(lambda: outer_geometry(wid)[0], f"the frame {said}")
                 move_to(x + w - button[0], y + button[1], "click", "1")
             else:
                 run("xdotool", "key", key)
