@@ -503,6 +503,9 @@ class StatusNotifierTest(DesktopSession):
                 time.sleep(1)  # the icon goes once a double click's second click would be over
 
 
+FOCUS = "global.display.focus_window ? global.display.focus_window.get_title() : ''"
+
+
 class GnomeShellTest(PrivateSession):
     """GNOME Shell on Wayland (headless, with Xwayland), driven through its own Eval: the icon
     in the panel through the AppIndicator extension's tray for X11 programs, and plain GNOME
@@ -594,10 +597,12 @@ class GnomeShellTest(PrivateSession):
                   f"d.notify_absolute_motion(global.get_current_time() * 1000, {x}, {y}); ''")
         time.sleep(0.3)
 
+    # With the device's own clock, as a hand's click has it: the shell hands an X icon the click
+    # with its time, and a time of 0 makes the window's activation one the shell may refuse.
     def click(self, x, y):
         self.point_at(x, y)
         self.eval("const C = imports.gi.Clutter; let d = global.quelt_pointer; "
-                  "let t = global.get_current_time() * 1000; "
+                  "let t = imports.gi.GLib.get_monotonic_time(); "
                   "d.notify_button(t, C.BUTTON_PRIMARY, C.ButtonState.PRESSED); "
                   "d.notify_button(t + 50000, C.BUTTON_PRIMARY, C.ButtonState.RELEASED); ''")
 
@@ -614,7 +619,7 @@ class GnomeShellTest(PrivateSession):
         self.keyboard()
         events = [(c, "PRESSED") for c in codes] + [(c, "RELEASED") for c in reversed(codes)]
         self.eval("const C = imports.gi.Clutter; let d = global.quelt_keys; "
-                  "let t = global.get_current_time() * 1000; " +
+                  "let t = imports.gi.GLib.get_monotonic_time(); " +
                   "".join(f"d.notify_key(t + {i * 1000}, {c}, C.KeyState.{state}); "
                           for i, (c, state) in enumerate(events)) + "''")
 
@@ -627,8 +632,7 @@ class GnomeShellTest(PrivateSession):
                  f"the typed line on the wire ({round})")
 
     def focused(self):
-        return self.eval("global.display.focus_window ? "
-                         "global.display.focus_window.get_title() : ''") == "Quelt Client 0.1"
+        return self.eval(FOCUS) == "Quelt Client 0.1"
 
     # GNOME's title bar has only a close button; its minimize is the key, Super+H.
     def test_with_the_appindicator_extension(self):
@@ -645,7 +649,13 @@ class GnomeShellTest(PrivateSession):
             for _ in range(clicks):
                 self.click(x + w / 2, y + h / 2)
                 time.sleep(0.08)
-            wait_for(lambda: mapped(wid) and self.focused(), f"the window back, focused {said}")
+            try:
+                wait_for(lambda: mapped(wid) and self.focused(),
+                         f"the window back, focused {said}")
+            except AssertionError as e:
+                raise AssertionError(f"{e}; mapped: {mapped(wid)}; the overview: "
+                                     f"{self.eval('String(imports.ui.main.overview.visible)')}; "
+                                     f"the focus: {self.eval(FOCUS)}; the icon: {self.icon()}")
             time.sleep(0.5)  # whatever the clicks left behind has come and gone
             self.assertTrue(mapped(wid) and self.focused(), f"the window lost again {said}")
             self.type_look(round)
