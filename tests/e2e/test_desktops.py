@@ -262,21 +262,24 @@ class DesktopSession(PrivateSession):
         except AssertionError as timeout:
             raise AssertionError(f"{timeout}; {panel[0]} printed, last:\n{self.log(panel[0])}")
 
-    def hide_and_bring_back_twice(self, name, button=None, key=None, drawn=True):
+    def hide_and_bring_back_twice(self, name, button=None, key=None, menu=None, drawn=True):
         """As a player's hands do it: minimize with the title bar's button, clicked where the
-        window manager draws it (button: its centre, from the frame's top right corner), and
-        with the desktop's minimize key, each twice in a row; bring the window back with a click
-        on the icon where the tray draws it, then with a double click, each twice in a row. The
-        window must come back shown and active, with the keyboard in the input line, and the
-        second click's events must leave it so."""
+        window manager draws it (button: its centre, from the frame's top right corner), with
+        the desktop's minimize key, and with the window menu's Minimize (menu: where the item
+        shows once Alt+Space opened the menu, from the frame's top left corner), each twice in a
+        row; bring the window back with a click on the icon where the tray draws it, then with a
+        double click, each twice in a row. The window must come back shown and active, with the
+        keyboard in the input line, and the second click's events must leave it so."""
         program = self.start()
         wid = program.main_window()
         wait_for(embedded_icon, "the icon docked", timeout=20)
         screenshot(f"desktop-{name}.png")
-        ways = [way for way in ("button", "key") if {"button": button, "key": key}[way]]
-        minimizes = [ways[0], ways[0], ways[-1], ways[-1]]
-        for round, (minimize, restore) in enumerate(
-                zip(minimizes, ["click", "click", "double click", "double click"]), 1):
+        ways = [way for way, given in (("button", button), ("key", key), ("menu", menu)) if given]
+        minimizes = [way for way in ways for _ in (1, 2)]
+        if len(minimizes) < 4:
+            minimizes *= 2
+        restores = ["click", "click", "double click", "double click", "click", "double click"]
+        for round, (minimize, restore) in enumerate(zip(minimizes, restores), 1):
             said = f"({round}: {minimize}, {restore})"
             wait_for(lambda: active(wid), f"the window active {said}")
             # Shown, the window keeps its taskbar button beside the icon.
@@ -284,6 +287,11 @@ class DesktopSession(PrivateSession):
             if minimize == "button":
                 x, y, w, _ = wait_for(lambda: outer_geometry(wid)[0], f"the frame {said}")
                 move_to(x + w - button[0], y + button[1], "click", "1")
+            elif minimize == "menu":
+                x, y, _, _ = wait_for(lambda: outer_geometry(wid)[0], f"the frame {said}")
+                run("xdotool", "key", "alt+space")
+                time.sleep(0.5)  # the menu drawn
+                move_to(x + menu[0], y + menu[1], "click", "1")
             else:
                 run("xdotool", "key", key)
             wait_for(lambda: not mapped(wid), f"the window hidden {said}")
@@ -305,11 +313,11 @@ class DesktopSession(PrivateSession):
 class DesktopsTest(DesktopSession):
     def test_xfce(self):
         with self.desktop(["xfwm4"], ["xfce4-panel"]):
-            self.hide_and_bring_back_twice("xfce", button=(61, 15), key="alt+F9")
+            self.hide_and_bring_back_twice("xfce", button=(61, 15), key="alt+F9", menu=(64, 70))
 
     def test_mate(self):
         with self.desktop(["marco"], ["mate-panel"]):
-            self.hide_and_bring_back_twice("mate", button=(52, 11), key="alt+F9")
+            self.hide_and_bring_back_twice("mate", button=(52, 11), key="alt+F9", menu=(62, 39))
 
     def test_lxqt(self):
         # LXQt's session finds its defaults (the panel's plugins, the theme) under /usr/share.
