@@ -122,6 +122,20 @@ Window TrayManager() {
     return owner;
 }
 
+namespace {
+
+// Asks the resource extension for the process of window's client. The record the query takes
+// is the one its own declaration names, taken from the query's type.
+template <typename TAsk>
+xcb_res_query_client_ids_cookie_t
+AskProcessOf(xcb_connection_t* c, Window window,
+             xcb_res_query_client_ids_cookie_t (*query)(xcb_connection_t*, uint32_t, const TAsk*)) {
+    const TAsk ask{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+    return query(c, 1, &ask);
+}
+
+} // namespace
+
 std::string ProgramOf(Window window) {
     xcb_connection_t* c = Connection();
     if (!c || !window)
@@ -129,15 +143,15 @@ std::string ProgramOf(Window window) {
     const xcb_query_extension_reply_t* res = xcb_get_extension_data(c, &xcb_res_id);
     if (!res || !res->present)
         return {};
-    xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
-    auto* reply = xcb_res_query_client_ids_reply(c, xcb_res_query_client_ids(c, 1, &spec), nullptr);
+    auto* reply = xcb_res_query_client_ids_reply(
+        c, AskProcessOf(c, window, xcb_res_query_client_ids), nullptr);
     if (!reply)
         return {};
+    // The server answers only what was asked: each id here is a process id, one word long.
     std::uint32_t pid = 0;
     for (auto it = xcb_res_query_client_ids_ids_iterator(reply); it.rem;
          xcb_res_client_id_value_next(&it))
-        if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) &&
-            xcb_res_client_id_value_value_length(it.data) == 1)
+        if (xcb_res_client_id_value_value_length(it.data) == 1)
             pid = *xcb_res_client_id_value_value(it.data);
     std::free(reply);
     if (!pid)
