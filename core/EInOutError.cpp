@@ -33,7 +33,7 @@ EInOutError EInOutError::NotMade(int code, const std::string& name, const std::s
         return plain;
     const std::string folder = name.substr(0, name.find_last_of("\\/") + 1);
     return {plain.Kind(), code,
-            MessageFor(plain.Kind(), code) + ".\n\nQuelt cannot make its log file in the folder\n" +
+            std::string(plain.what()) + ".\n\nQuelt cannot make its log file in the folder\n" +
                 folder + "\n(" + reason +
                 ")\n\nQuelt keeps its log in the folder it runs from. Move " +
                 "it to a folder you can write to, such as one in your Documents."};

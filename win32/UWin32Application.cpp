@@ -22,24 +22,7 @@ std::string ModulePath(HINSTANCE instance) {
     }
 }
 
-// A code point as UTF-16, lowered by the system as a whole character, and back.
-char32_t LowerCase(char32_t c) {
-    wchar_t units[2];
-    DWORD count = 1;
-    if (c >= 0x10000) {
-        units[0] = wchar_t(0xD800 + ((c - 0x10000) >> 10));
-        units[1] = wchar_t(0xDC00 + ((c - 0x10000) & 0x3FF));
-        count = 2;
-    } else {
-        units[0] = wchar_t(c);
-    }
-    CharLowerBuffW(units, count);
-    if (count == 2 && units[0] >= 0xD800 && units[0] < 0xDC00 && units[1] >= 0xDC00 &&
-        units[1] < 0xE000)
-        return 0x10000 + ((char32_t(units[0]) - 0xD800) << 10) + (char32_t(units[1]) - 0xDC00);
-    return count == 1 ? char32_t(units[0]) : c;
-}
-
+// The code points of UTF-16 text, a surrogate pair as one; a lone surrogate as itself.
 std::u32string CodePoints(const std::wstring& wide) {
     std::u32string points;
     for (std::size_t i = 0; i < wide.size(); ++i) {
@@ -55,6 +38,7 @@ std::u32string CodePoints(const std::wstring& wide) {
     return points;
 }
 
+// Code points as UTF-16.
 std::wstring Units(const std::u32string& points) {
     std::wstring wide;
     for (const char32_t c : points)
@@ -65,6 +49,14 @@ std::wstring Units(const std::u32string& points) {
             wide += wchar_t(c);
         }
     return wide;
+}
+
+// A code point as UTF-16, lowered by the system as a whole character, and back.
+char32_t LowerCase(char32_t c) {
+    std::wstring units = Units(std::u32string(1, c));
+    CharLowerBuffW(units.data(), DWORD(units.size()));
+    const std::u32string lowered = CodePoints(units);
+    return lowered.size() == 1 ? lowered[0] : c;
 }
 
 } // namespace
