@@ -70,22 +70,12 @@ protected:
     std::string DayFile() const { return ReadFile(Dir.Path() / "quelt240615.log"); }
 
     // Sends bytes from the server and waits until the client's socket has them all.
-    void Arrive(const std::string& bytes) {
-        Server.Send(bytes);
-        ASSERT_TRUE(Server.WaitUntilSent(5s));
-        ASSERT_TRUE(Eventually([&] { return Client.Readable(); }, [] {}));
-        std::this_thread::sleep_for(20ms);
-    }
+    void Arrive(const std::string& bytes) { ASSERT_TRUE(Arrived(Server, Client, bytes)); }
 
     bool Type(const std::string& text) { return Session.SubmitLine(text); }
 
     std::string TickError() {
-        try {
-            Session.Poll();
-        } catch (const EQueltError& e) {
-            return e.what();
-        }
-        return "";
+        return ErrorMessage([this] { Session.Poll(); });
     }
 };
 

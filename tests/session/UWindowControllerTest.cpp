@@ -79,19 +79,9 @@ protected:
     }
 
     // Sends bytes from the server and waits until the client's socket has them.
-    void Arrive(const std::string& bytes) {
-        Server.Send(bytes);
-        ASSERT_TRUE(Server.WaitUntilSent(5s));
-        ASSERT_TRUE(Eventually([&] { return Client.Readable(); }, [] {}));
-        std::this_thread::sleep_for(20ms);
-    }
+    void Arrive(const std::string& bytes) { ASSERT_TRUE(Arrived(Server, Client, bytes)); }
     std::string TickError() {
-        try {
-            Rules.Tick();
-        } catch (const EQueltError& e) {
-            return e.what();
-        }
-        return "";
+        return ErrorMessage([this] { Rules.Tick(); });
     }
 };
 

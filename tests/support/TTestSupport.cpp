@@ -1,5 +1,9 @@
 #include "TTestSupport.h"
 
+#include "EQueltError.h"
+#include "UGameServer.h"
+#include "UTCPClient.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -148,4 +152,22 @@ long ResidentBytes() {
         status.ignore(1 << 20, '\n');
     }
     return 0;
+}
+
+std::string ErrorMessage(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const EQueltError& e) {
+        return e.what();
+    }
+    return "";
+}
+
+bool Arrived(TGameServer& server, TTCPClient& client, const std::string& bytes) {
+    server.Send(bytes);
+    if (!server.WaitUntilSent(std::chrono::seconds(5)) ||
+        !Eventually([&] { return client.Readable(); }, [] {}))
+        return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return true;
 }

@@ -90,6 +90,16 @@ void WriteFile(const std::filesystem::path& path, const std::string& bytes);
 int RunUnprivileged(const std::function<int()>& fn, const std::filesystem::path& dirToOpen);
 #endif
 
+class TGameServer;
+class TTCPClient;
+
+// What the program's error that call throws says, or "" when it throws none.
+std::string ErrorMessage(const std::function<void()>& call);
+
+// Has the fixture server send bytes and waits until the client's socket holds them, all of
+// them (a moment more); false when they never came.
+bool Arrived(TGameServer& server, TTCPClient& client, const std::string& bytes);
+
 // Waits until done() holds or timeout passes, calling step() in between.
 bool Eventually(const std::function<bool()>& done, const std::function<void()>& step,
                 std::chrono::milliseconds timeout = std::chrono::seconds(5));
