@@ -29,6 +29,7 @@ TMemo::TMemo(QWidget* parent) : QFrame(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setBackgroundRole(QPalette::Base);
     setCursor(Qt::IBeamCursor);
+    FCanvas = TX11Canvas::Of(*this);
     FModel.SetLayout(*this);
     FontChanged();
     TMemoAccessible::Install();
@@ -72,19 +73,101 @@ void TMemo::RepaintAll() {
         QueueFlush();
 }
 
+QRect TMemo::RowsArea() const {
+    return {contentsRect().left(), TextArea().top(), contentsRect().width(),
+            VisibleRows() * RowHeight()};
+}
+
 // The rows shown already move up by a blit; only the rows from the first new one are drawn.
 void TMemo::Flush() {
     const TMemoRepaint::TOwed owed = FRepaint.Take(VisibleRows());
+    if (FCanvas) {
+        FlushCanvas(owed);
+        return;
+    }
     if (owed.Whole) {
         update();
         return;
     }
-    const QRect rows(contentsRect().left(), TextArea().top(), contentsRect().width(),
-                     VisibleRows() * RowHeight());
+    const QRect rows = RowsArea();
     if (owed.Scroll > 0)
         scroll(0, -owed.Scroll * RowHeight(), rows);
     if (owed.FromRow >= 0)
         update(rows.adjusted(0, owed.FromRow * RowHeight(), 0, 0));
+}
+
+void TMemo::FlushCanvas(const TMemoRepaint::TOwed& owed) {
+    if (owed.Whole || !FCanvas->Ready(size())) {
+        update();
+        return;
+    }
+    const QRect rows = RowsArea();
+    if (owed.Scroll > 0)
+        FCanvas->ScrollUp(rows, owed.Scroll * RowHeight());
+    if (owed.FromRow < 0) {
+        FCanvas->Show(rows);
+        return;
+    }
+    const QRect area = rows.adjusted(0, owed.FromRow * RowHeight(), 0, 0);
+    // Without the focus no caret is drawn and the rows take the inactive colours; an append
+    // has cancelled any selection.
+    QPalette colours = palette();
+    colours.setCurrentColorGroup(QPalette::Inactive);
+    const QImage* atlas = hasFocus() ? nullptr : FMono->Atlas(colours, RowHeight());
+    if (!atlas) {
+        PaintOnCanvas(area);
+        FCanvas->Show(rows);
+        return;
+    }
+    const QRect text = TextArea();
+    const QRgb margin = palette().base().color().rgb(), back = colours.base().color().rgb();
+    FCanvas->Fill(QRect(area.left(), area.top(), text.left() - area.left(), area.height()), margin);
+    FCanvas->Fill(QRect(text.right() + 1, area.top(), area.right() - text.right(), area.height()),
+                  margin);
+    int y = text.top() - FModel.Top().Row * RowHeight();
+    for (int line = FModel.Top().Line; line < int(Lines().LineCount()) && y <= area.bottom();
+         ++line) {
+        const auto layout = LayoutOf(line); // held: a later line may clear the cache
+        const int height = layout->Rows() * RowHeight();
+        if (y + height > area.top() && !layout->Mono()) {
+            const QRect part = QRect(area.left(), y, area.width(), height) & area;
+            PaintOnCanvas(part);
+        } else if (y + height > area.top()) {
+            for (int row = 0; row < layout->Rows(); ++row) {
+                const int top = y + row * RowHeight();
+                if (top >= area.top() && top <= area.bottom())
+                    DrawCells(*atlas, layout->RowText(row), QPoint(text.left(), top), text.width(),
+                              back);
+            }
+        }
+        y += height;
+    }
+    if (y <= area.bottom()) // rows without text below the last line
+        FCanvas->Fill(QRect(text.left(), std::max(y, area.top()), text.width(),
+                            area.bottom() + 1 - std::max(y, area.top())),
+                      back);
+    FCanvas->Show(rows);
+}
+
+// As TMonoGlyphs::DrawRow draws a row of cells, but copied on the server.
+void TMemo::DrawCells(const QImage& atlas, std::string_view text, QPoint at, int width, QRgb back) {
+    const int cell = FMono->Cell();
+    const std::size_t shown = std::min(text.size(), std::size_t(std::max(0, width) / cell));
+    FCanvas->Cells(atlas, cell, text.substr(0, shown), at);
+    const int cellsWidth = int(shown) * cell;
+    if (cellsWidth < width)
+        FCanvas->Fill(QRect(at.x() + cellsWidth, at.y(), width - cellsWidth, RowHeight()), back);
+}
+
+void TMemo::PaintOnCanvas(const QRect& area) {
+    if (area.isEmpty())
+        return;
+    QImage image(area.size(), QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.translate(-area.topLeft());
+    Paint(painter, area);
+    painter.end();
+    FCanvas->Put(image, area.topLeft());
 }
 
 void TMemo::FontChanged() {
@@ -162,12 +245,31 @@ QRect TMemo::CharacterRect(qint64 position) const {
     return {area.left() + x, area.top() + down * RowHeight(), std::max(1, next - x), RowHeight()};
 }
 
+QPaintEngine* TMemo::paintEngine() const {
+    return FCanvas ? nullptr : QFrame::paintEngine();
+}
+
 void TMemo::paintEvent(QPaintEvent* event) {
+    // A grab or a print renders the memo through Qt, on the canvas or not.
+    if (!FCanvas || redirected(nullptr) || sharedPainter()) {
+        QPainter painter(this);
+        Paint(painter, event->rect());
+        return;
+    }
+    // A new picture (the first, or after a resize) is drawn whole, whatever Qt asked for.
+    const QRect area = FCanvas->Ready(size()) ? event->rect() & rect() : rect();
+    PaintOnCanvas(area);
+    FCanvas->Show(area);
+}
+
+void TMemo::Paint(QPainter& painter, const QRect& paint) {
     // The frame is drawn only where it needs to be: most paints are new rows inside it.
-    if (!contentsRect().contains(event->rect()))
-        QFrame::paintEvent(event);
-    QPainter painter(this);
-    const QRect dirty = event->rect() & contentsRect();
+    if (!contentsRect().contains(paint)) {
+        if (FCanvas) // nothing lies under the memo's own window
+            painter.fillRect(paint, palette().window());
+        drawFrame(&painter);
+    }
+    const QRect dirty = paint & contentsRect();
     painter.setClipRect(dirty);
     const QRect area = TextArea();
     // The rows draw their own background across the text's width; the rest is the margins and

@@ -5,6 +5,7 @@
 #include "UMemoLayout.h"
 #include "UMemoModel.h"
 #include "UMemoRepaint.h"
+#include "UX11Canvas.h"
 
 #include <QFrame>
 #include <QHash>
@@ -72,6 +73,7 @@ public:
     static constexpr int Margin = Design::MemoMargin;
 
 protected:
+    QPaintEngine* paintEngine() const override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -111,6 +113,16 @@ private:
     int RowsDownTo(int y) const;
     void Flush();
     void QueueFlush();
+    // Draws dirty (the memo's coordinates) with painter, which paints the memo from its top-left.
+    void Paint(QPainter& painter, const QRect& dirty);
+    // The rows of the text area, and the part of the view from its first new row down: what a
+    // flush moves and draws.
+    QRect RowsArea() const;
+    // On X11, the memo's picture on the server: a turn's new rows are drawn there as glyph
+    // cells; anything else is drawn by Paint() and put there.
+    void FlushCanvas(const TMemoRepaint::TOwed& owed);
+    void PaintOnCanvas(const QRect& area);
+    void DrawCells(const QImage& atlas, std::string_view text, QPoint at, int width, QRgb back);
     // Draws everything anew at the next paint, moving nothing.
     void RepaintAll();
     // The model moved the caret, the selection or the view.
@@ -120,6 +132,7 @@ private:
     mutable QHash<int, std::shared_ptr<TLineLayout>> FLayouts;
     std::unique_ptr<TMonoGlyphs> FMono;
     int FRowHeight = 1;
-    TMemoRepaint FRepaint; // what one turn of the event loop owes the screen
+    TMemoRepaint FRepaint;               // what one turn of the event loop owes the screen
+    std::unique_ptr<TX11Canvas> FCanvas; // on X11 only
     bool FPressed = false;
 };

@@ -76,13 +76,22 @@ void TMonoGlyphs::DrawGlyphs(QPainter& painter, QPointF at, std::string_view tex
     painter.drawGlyphRun(at, run);
 }
 
+bool TMonoGlyphs::DrawsCells(const QPalette& palette, qreal devicePixelRatio) const {
+    return FCell > 0 && devicePixelRatio == 1.0 && palette.base().color().alpha() == 255 &&
+           palette.highlight().color().alpha() == 255;
+}
+
+const QImage* TMonoGlyphs::Atlas(const QPalette& palette, int rowHeight) const {
+    if (!DrawsCells(palette, 1.0))
+        return nullptr;
+    return &CellsFor(palette.text().color(), palette.base().color(), rowHeight).Image;
+}
+
 void TMonoGlyphs::DrawRow(QPainter& painter, QPointF at, std::string_view text, int rowHeight,
                           const QPalette& palette, int from, int to, int width) const {
     const QColor textColor = palette.text().color(), back = palette.base().color();
     const QColor selText = palette.highlightedText().color(), selBack = palette.highlight().color();
-    const bool cells = FCell > 0 && painter.device()->devicePixelRatio() == 1.0 &&
-                       back.alpha() == 255 && selBack.alpha() == 255;
-    if (!cells) {
+    if (!DrawsCells(palette, painter.device()->devicePixelRatio())) {
         painter.fillRect(QRectF(at, QSizeF(width, rowHeight)), back);
         painter.setPen(textColor);
         DrawGlyphs(painter, at, text.substr(0, std::size_t(from)));
@@ -188,6 +197,10 @@ int TLineLayout::Rows() const {
     return FMono ? int(FStarts.size()) : std::max(1, FLayout->lineCount());
 }
 
+std::string_view TLineLayout::RowText(int row) const {
+    return std::string_view(FText).substr(std::size_t(RowStart(row)), std::size_t(RowLength(row)));
+}
+
 int TLineLayout::RowOf(int column) const {
     if (FMono)
         return int(std::upper_bound(FStarts.begin(), FStarts.end(), column) - FStarts.begin()) - 1;
@@ -251,9 +264,8 @@ void TLineLayout::Draw(QPainter& painter, QPointF origin, int width, const QPale
             continue;
         const int begin = RowStart(row), end = begin + RowLength(row);
         const int selBegin = std::clamp(from, begin, end), selEnd = std::clamp(to, begin, end);
-        FMono->DrawRow(painter, at,
-                       std::string_view(FText).substr(std::size_t(begin), std::size_t(end - begin)),
-                       FRowHeight, palette, selBegin - begin, selEnd - begin, width);
+        FMono->DrawRow(painter, at, RowText(row), FRowHeight, palette, selBegin - begin,
+                       selEnd - begin, width);
         if (caret >= begin && (caret < end || (caret == end && row == Rows() - 1)))
             painter.fillRect(
                 QRectF(at + QPointF((caret - begin) * advance, 0), QSizeF(1, FRowHeight)),

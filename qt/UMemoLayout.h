@@ -30,12 +30,19 @@ public:
     void DrawRow(QPainter& painter, QPointF at, std::string_view text, int rowHeight,
                  const QPalette& palette, int from, int to, int width) const;
 
+    // For a target that copies cells itself: where DrawRow draws rows in palette's colours as
+    // cells, the atlas of the text's colours (256 cells of Cell() pixels side by side, rowHeight
+    // high), else null. Cell() is 0 where the advance is not whole pixels.
+    const QImage* Atlas(const QPalette& palette, int rowHeight) const;
+    int Cell() const { return FCell; }
+
 private:
     struct TCells {
         QRgb Text = 0, Back = 0;
         QImage Image; // 256 cells side by side
     };
     const TCells& CellsFor(const QColor& text, const QColor& back, int rowHeight) const;
+    bool DrawsCells(const QPalette& palette, qreal devicePixelRatio) const;
     qreal Ascent() const { return FFont.ascent(); }
     void DrawGlyphs(QPainter& painter, QPointF at, std::string_view text) const;
 
@@ -58,6 +65,9 @@ public:
                 int rowHeight);
 
     int Rows() const;
+    // Whether the line draws through TMonoGlyphs, and then a row's bytes.
+    bool Mono() const { return FMono != nullptr; }
+    std::string_view RowText(int row) const;
     // The row that shows column (the line's length: its last row).
     int RowOf(int column) const;
     int RowStart(int row) const;

@@ -335,12 +335,17 @@ TEST_F(MemoTest, ThePictureAfterMovingAndDrawingTheNewRowsIsTheWholeRepaintsPict
         {"three lines", 3, "three"},
     };
     int n = 0;
-    for (const Turn& t : turns) {
-        SCOPED_TRACE(t.Name);
-        for (int i = 0; i < t.Lines; ++i)
-            Append(t.Text + " " + std::to_string(n++));
-        const QImage incremental = Shown(*Memo);
-        EXPECT_TRUE(incremental == Repainted(*Memo));
+    // With the focus (a caret) and without it, as while the tick keeps it in the input line.
+    for (QWidget* focus : {static_cast<QWidget*>(Memo), Other}) {
+        SCOPED_TRACE(focus == Memo ? "the memo has the focus" : "the memo has not the focus");
+        focus->setFocus();
+        for (const Turn& t : turns) {
+            SCOPED_TRACE(t.Name);
+            for (int i = 0; i < t.Lines; ++i)
+                Append(t.Text + " " + std::to_string(n++));
+            const QImage incremental = Shown(*Memo);
+            EXPECT_TRUE(incremental == Repainted(*Memo));
+        }
     }
 }
 
