@@ -97,26 +97,36 @@ void TMemo::Flush() {
 }
 
 void TMemo::FlushCanvas(const TMemoRepaint::TOwed& owed) {
-    if (owed.Whole || !FCanvas->Ready(size())) {
-        update();
+    if (!FCanvas->Ready(size())) {
+        update(); // a new picture: everything is painted
         return;
     }
     const QRect rows = RowsArea();
-    if (owed.Scroll > 0)
-        FCanvas->ScrollUp(rows, owed.Scroll * RowHeight());
-    if (owed.FromRow < 0) {
-        FCanvas->Show(rows);
+    if (owed.Whole) {
+        DrawRowsOnCanvas(rows);
+        // Under the last whole row: part of the next line's, when the view stops above the end.
+        const QRect contents = contentsRect();
+        PaintOnCanvas(QRect(contents.left(), rows.bottom() + 1, contents.width(),
+                            contents.bottom() - rows.bottom()));
+        FCanvas->Show(contents);
         return;
     }
-    const QRect area = rows.adjusted(0, owed.FromRow * RowHeight(), 0, 0);
-    // Without the focus no caret is drawn and the rows take the inactive colours; an append
-    // has cancelled any selection.
+    if (owed.Scroll > 0)
+        FCanvas->ScrollUp(rows, owed.Scroll * RowHeight());
+    if (owed.FromRow >= 0)
+        DrawRowsOnCanvas(rows.adjusted(0, owed.FromRow * RowHeight(), 0, 0));
+    FCanvas->Show(rows);
+}
+
+// Draws the whole rows of area as Paint() would: lines in the plain colours as rows of glyph
+// cells on the server; a line with the selection or the caret, or one the cells cannot draw,
+// painted and put.
+void TMemo::DrawRowsOnCanvas(const QRect& area) {
     QPalette colours = palette();
-    colours.setCurrentColorGroup(QPalette::Inactive);
-    const QImage* atlas = hasFocus() ? nullptr : FMono->Atlas(colours, RowHeight());
+    colours.setCurrentColorGroup(hasFocus() ? QPalette::Active : QPalette::Inactive);
+    const QImage* atlas = FMono->Atlas(colours, RowHeight());
     if (!atlas) {
         PaintOnCanvas(area);
-        FCanvas->Show(rows);
         return;
     }
     const QRect text = TextArea();
@@ -124,14 +134,19 @@ void TMemo::FlushCanvas(const TMemoRepaint::TOwed& owed) {
     FCanvas->Fill(QRect(area.left(), area.top(), text.left() - area.left(), area.height()), margin);
     FCanvas->Fill(QRect(text.right() + 1, area.top(), area.right() - text.right(), area.height()),
                   margin);
+    const bool showSelection = HasSelection();
+    const qint64 from = qint64(FModel.SelectionStart()), to = qint64(FModel.SelectionEnd());
     int y = text.top() - FModel.Top().Row * RowHeight();
     for (int line = FModel.Top().Line; line < int(Lines().LineCount()) && y <= area.bottom();
          ++line) {
         const auto layout = LayoutOf(line); // held: a later line may clear the cache
         const int height = layout->Rows() * RowHeight();
-        if (y + height > area.top() && !layout->Mono()) {
-            const QRect part = QRect(area.left(), y, area.width(), height) & area;
-            PaintOnCanvas(part);
+        const qint64 start = qint64(Lines().LineStart(std::size_t(line)));
+        const qint64 end = start + qint64(Lines().LineLength(std::size_t(line)));
+        const bool plain = layout->Mono() && !(showSelection && from <= end && to > start) &&
+                           !(hasFocus() && Caret() >= start && Caret() <= end);
+        if (y + height > area.top() && !plain) {
+            PaintOnCanvas(QRect(area.left(), y, area.width(), height) & area);
         } else if (y + height > area.top()) {
             for (int row = 0; row < layout->Rows(); ++row) {
                 const int top = y + row * RowHeight();
@@ -146,7 +161,6 @@ void TMemo::FlushCanvas(const TMemoRepaint::TOwed& owed) {
         FCanvas->Fill(QRect(text.left(), std::max(y, area.top()), text.width(),
                             area.bottom() + 1 - std::max(y, area.top())),
                       back);
-    FCanvas->Show(rows);
 }
 
 // As TMonoGlyphs::DrawRow draws a row of cells, but copied on the server.
@@ -331,12 +345,12 @@ void TMemo::changeEvent(QEvent* event) {
 
 void TMemo::focusInEvent(QFocusEvent* event) {
     QFrame::focusInEvent(event);
-    update();
+    RepaintAll(); // the caret and the colours of the focus
 }
 
 void TMemo::focusOutEvent(QFocusEvent* event) {
     QFrame::focusOutEvent(event);
-    update();
+    RepaintAll();
 }
 
 void TMemo::Select(qint64 anchor, qint64 caret) {

@@ -121,6 +121,7 @@ private:
     // On X11, the memo's picture on the server: a turn's new rows are drawn there as glyph
     // cells; anything else is drawn by Paint() and put there.
     void FlushCanvas(const TMemoRepaint::TOwed& owed);
+    void DrawRowsOnCanvas(const QRect& area);
     void PaintOnCanvas(const QRect& area);
     void DrawCells(const QImage& atlas, std::string_view text, QPoint at, int width, QRgb back);
     // Draws everything anew at the next paint, moving nothing.

@@ -15,6 +15,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <functional>
+#include <utility>
+
 namespace {
 
 QFont PaneFont() {
@@ -346,6 +349,34 @@ TEST_F(MemoTest, ThePictureAfterMovingAndDrawingTheNewRowsIsTheWholeRepaintsPict
             const QImage incremental = Shown(*Memo);
             EXPECT_TRUE(incremental == Repainted(*Memo));
         }
+    }
+}
+
+// What the memo's window shows is what painting the memo draws, whatever brought it there: on
+// X11 the rows the server draws from the glyph cells and the lines painted and put around them.
+TEST_F(MemoTest, TheWindowShowsWhatPaintingTheMemoDraws) {
+    for (int i = 0; i < 60; ++i)
+        Append("line " + std::to_string(i) + (i % 7 == 0 ? " " + std::string(Columns, 'w') : ""));
+    const QRect contents = Memo->contentsRect();
+    const auto same = [&] {
+        const QImage shown = Shown(*Memo).convertToFormat(QImage::Format_RGB32).copy(contents);
+        return shown == Memo->grab().toImage().convertToFormat(QImage::Format_RGB32).copy(contents);
+    };
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        {"at the end, without the focus", [&] { Other->setFocus(); }},
+        {"a selection across lines, without the focus",
+         [&] { Memo->Select(Memo->Length() - 60, Memo->Length() - 5); }},
+        {"with the focus and its caret", [&] { Memo->setFocus(); }},
+        {"scrolled up by rows and by one more, lines cut at the bottom",
+         [&] { Memo->ScrollRows(-7); }},
+        {"one row further", [&] { Memo->ScrollRows(-1); }},
+        {"the focus gone again", [&] { Other->setFocus(); }},
+        {"a line appended, the selection gone and the end back", [&] { Append("after"); }},
+    };
+    for (const auto& [name, step] : steps) {
+        SCOPED_TRACE(name);
+        step();
+        EXPECT_TRUE(same());
     }
 }
 
