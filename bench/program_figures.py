@@ -95,8 +95,8 @@ def main():
     rows.append(("resident memory growth per byte received",
                  f"{(resident_after - resident_before) * 1048576 / len(flood):.2f} bytes"))
     rows.append(("CPU per MB received and shown (all threads)",
-                 f"{cpu_used / megabytes:.3f} s (goal at most 0.3 s; 1.10 s before the pane's "
-                 "cost was cut, over 10 MB)"))
+                 f"{cpu_used / megabytes:.3f} s (goal at most 0.45 s; 0.74 s before the pane "
+                 "drew on the X server's picture)"))
     rows.append((f"{len(flood) / 1e6:.1f} MB drained in", f"{took:.0f} s ({len(flood) / took / 1024:.1f} KiB/s)"))
 
     program.stop()

@@ -97,7 +97,8 @@ void TMemo::Flush() {
 }
 
 void TMemo::FlushCanvas(const TMemoRepaint::TOwed& owed) {
-    if (!FCanvas->Ready(size())) {
+    if (!FCanvas->Ready(size()) || FCanvas->Refused()) {
+        KeepCanvas();
         update(); // a new picture: everything is painted
         return;
     }
@@ -171,6 +172,14 @@ void TMemo::DrawCells(const QImage& atlas, std::string_view text, QPoint at, int
     const int cellsWidth = int(shown) * cell;
     if (cellsWidth < width)
         FCanvas->Fill(QRect(at.x() + cellsWidth, at.y(), width - cellsWidth, RowHeight()), back);
+}
+
+bool TMemo::KeepCanvas() {
+    if (!FCanvas || !FCanvas->Refused())
+        return FCanvas != nullptr;
+    FCanvas.reset();
+    setAttribute(Qt::WA_PaintOnScreen, false);
+    return false;
 }
 
 void TMemo::PaintOnCanvas(const QRect& area) {
@@ -272,6 +281,10 @@ void TMemo::paintEvent(QPaintEvent* event) {
     }
     // A new picture (the first, or after a resize) is drawn whole, whatever Qt asked for.
     const QRect area = FCanvas->Ready(size()) ? event->rect() & rect() : rect();
+    if (!KeepCanvas()) {
+        update();
+        return;
+    }
     PaintOnCanvas(area);
     FCanvas->Show(area);
 }

@@ -123,6 +123,8 @@ private:
     void FlushCanvas(const TMemoRepaint::TOwed& owed);
     void DrawRowsOnCanvas(const QRect& area);
     void PaintOnCanvas(const QRect& area);
+    // False, and the canvas gone for Qt's painting, when the window refused it.
+    bool KeepCanvas();
     void DrawCells(const QImage& atlas, std::string_view text, QPoint at, int width, QRgb back);
     // Draws everything anew at the next paint, moving nothing.
     void RepaintAll();

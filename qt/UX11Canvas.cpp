@@ -9,6 +9,7 @@
 #include <xcb/render.h>
 #include <xcb/xcb.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -133,8 +134,14 @@ bool TX11Canvas::Ready(QSize size) {
     if (window != FWindow) {
         Release();
         FWindow = window;
+        if (FWindow) {
+            auto* geometry = xcb_get_geometry_reply(
+                FConnection, xcb_get_geometry(FConnection, FWindow), nullptr);
+            FRefused = !geometry || geometry->depth != 24;
+            std::free(geometry);
+        }
     }
-    if (!FWindow || size.isEmpty())
+    if (!FWindow || FRefused || size.isEmpty())
         return false;
     if (!FGc) {
         // Copies from the pixmap never find parts missing, so they need no exposure events.

@@ -34,6 +34,9 @@ public:
     // was drawn before; false when it is new (then everything must be drawn) or when the window is
     // not made yet (then nothing can be).
     bool Ready(QSize size);
+    // Whether the widget's window turned out to have other pixels than the canvas's (a visual
+    // of another depth): then the widget must be painted by Qt again.
+    bool Refused() const { return FRefused; }
 
     // image's pixels (RGB32) with top-left at at.
     void Put(const QImage& image, QPoint at);
@@ -68,4 +71,5 @@ private:
     QSize FSize;
     std::array<TAtlas, 4> FAtlases{}; // the text's colours and the selection's, in each focus
     std::size_t FNextAtlas = 0;
+    bool FRefused = false;
 };

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs a command on a private X desktop: Xvfb, the icewm window manager (with its taskbar and
-# notification area), a fresh XDG_RUNTIME_DIR and no session bus. Everything started here ends
-# with the command.
+# notification area; none with QUELT_WINDOW_MANAGER=none), a fresh XDG_RUNTIME_DIR and no
+# session bus. Everything started here ends with the command.
 #
 # Usage: scripts/with-desktop.sh COMMAND [ARG...]
 set -euo pipefail
@@ -31,6 +31,12 @@ done
 export DISPLAY=":$(head -n1 "$runtime/display")"
 export XDG_RUNTIME_DIR="$runtime"
 unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY QT_QPA_PLATFORM
+
+# QUELT_WINDOW_MANAGER=none: the bare X server, for figures without a window manager.
+if [ "${QUELT_WINDOW_MANAGER:-icewm}" = none ]; then
+  "$@"
+  exit
+fi
 
 HOME="$runtime" icewm >"$runtime/icewm.log" 2>&1 &
 pids+=($!)

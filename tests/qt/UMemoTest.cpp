@@ -380,6 +380,25 @@ TEST_F(MemoTest, TheWindowShowsWhatPaintingTheMemoDraws) {
     }
 }
 
+// A window of 32-bit pixels (one with a see-through background) gives the memo a window the
+// server's 24-bit picture cannot be copied to: Qt paints it then, and it shows all the same.
+TEST(MemoInAWindowOfOtherPixels, ShowsWhatPaintingItDraws) {
+    QWidget window;
+    window.setAttribute(Qt::WA_TranslucentBackground);
+    auto* memo = new TMemo(&window);
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(memo);
+    memo->setFont(PaneFont());
+    window.resize(300, 200);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    for (int i = 0; i < 20; ++i)
+        memo->AppendLine("line " + std::to_string(i));
+    const QRect contents = memo->contentsRect();
+    const QImage shown = Shown(*memo).convertToFormat(QImage::Format_RGB32).copy(contents);
+    EXPECT_EQ(shown, memo->grab().toImage().convertToFormat(QImage::Format_RGB32).copy(contents));
+}
+
 TEST_F(MemoTest, ThePaneShowsStampedLines) {
     TMemoPane pane(*Memo);
     pane.AppendLine("09:05 ", "north");
