@@ -52,7 +52,8 @@ void TMemo::AppendLine(std::string_view latin1, std::string_view more) {
     const bool selectionShown = HasSelection();
     const qint64 at = Length();
     const TMemoModel::TAppendMove move = FModel.Append(latin1, more);
-    if (FRepaint.Appended(move, isVisible() && !selectionShown, VisibleRows()))
+    // Hidden, the memo owes the screen nothing: shown again, it is painted whole.
+    if (isVisible() && FRepaint.Appended(move, !selectionShown, VisibleRows()))
         QueueFlush();
     if (QAccessible::isActive()) {
         const QString text = TextRange(at, Length());
@@ -97,6 +98,8 @@ void TMemo::Flush() {
 }
 
 void TMemo::FlushCanvas(const TMemoRepaint::TOwed& owed) {
+    if (!isVisible())
+        return; // shown again, the window is exposed and painted whole
     if (!FCanvas->Ready(size()) || FCanvas->Refused()) {
         KeepCanvas();
         update(); // a new picture: everything is painted
@@ -130,11 +133,13 @@ void TMemo::DrawRowsOnCanvas(const QRect& area) {
         PaintOnCanvas(area);
         return;
     }
+    // The background first, as Paint() fills the margins and the rows: then a row's cells, and
+    // nothing for the rest of it.
     const QRect text = TextArea();
     const QRgb margin = palette().base().color().rgb(), back = colours.base().color().rgb();
-    FCanvas->Fill(QRect(area.left(), area.top(), text.left() - area.left(), area.height()), margin);
-    FCanvas->Fill(QRect(text.right() + 1, area.top(), area.right() - text.right(), area.height()),
-                  margin);
+    FCanvas->Fill(area, margin);
+    if (back != margin)
+        FCanvas->Fill(QRect(text.left(), area.top(), text.width(), area.height()), back);
     const bool showSelection = HasSelection();
     const qint64 from = qint64(FModel.SelectionStart()), to = qint64(FModel.SelectionEnd());
     int y = text.top() - FModel.Top().Row * RowHeight();
@@ -152,26 +157,17 @@ void TMemo::DrawRowsOnCanvas(const QRect& area) {
             for (int row = 0; row < layout->Rows(); ++row) {
                 const int top = y + row * RowHeight();
                 if (top >= area.top() && top <= area.bottom())
-                    DrawCells(*atlas, layout->RowText(row), QPoint(text.left(), top), text.width(),
-                              back);
+                    DrawCells(*atlas, layout->RowText(row), QPoint(text.left(), top), text.width());
             }
         }
         y += height;
     }
-    if (y <= area.bottom()) // rows without text below the last line
-        FCanvas->Fill(QRect(text.left(), std::max(y, area.top()), text.width(),
-                            area.bottom() + 1 - std::max(y, area.top())),
-                      back);
 }
 
-// As TMonoGlyphs::DrawRow draws a row of cells, but copied on the server.
-void TMemo::DrawCells(const QImage& atlas, std::string_view text, QPoint at, int width, QRgb back) {
+// As TMonoGlyphs::DrawRow draws a row of cells (only those that fit), but on the server.
+void TMemo::DrawCells(const QImage& atlas, std::string_view text, QPoint at, int width) {
     const int cell = FMono->Cell();
-    const std::size_t shown = std::min(text.size(), std::size_t(std::max(0, width) / cell));
-    FCanvas->Cells(atlas, cell, text.substr(0, shown), at);
-    const int cellsWidth = int(shown) * cell;
-    if (cellsWidth < width)
-        FCanvas->Fill(QRect(at.x() + cellsWidth, at.y(), width - cellsWidth, RowHeight()), back);
+    FCanvas->Cells(atlas, cell, text.substr(0, std::size_t(std::max(0, width) / cell)), at);
 }
 
 bool TMemo::KeepCanvas() {

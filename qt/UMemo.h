@@ -125,7 +125,7 @@ private:
     void PaintOnCanvas(const QRect& area);
     // False, and the canvas gone for Qt's painting, when the window refused it.
     bool KeepCanvas();
-    void DrawCells(const QImage& atlas, std::string_view text, QPoint at, int width, QRgb back);
+    void DrawCells(const QImage& atlas, std::string_view text, QPoint at, int width);
     // Draws everything anew at the next paint, moving nothing.
     void RepaintAll();
     // The model moved the caret, the selection or the view.

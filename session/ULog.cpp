@@ -91,15 +91,19 @@ void TLog::Write(std::string_view text, IOutputPane* pane) {
     if (open)
         endLine(text.size());
 
-    const std::int64_t before = file.Size();
     int error = 0;
     const std::size_t written = file.Append(out, error);
     std::size_t whole = 0;
     while (whole < lines.size() && lines[whole].End <= written)
         ++whole;
     const std::size_t kept = whole ? lines[whole - 1].End : 0;
-    if (error != 0 && written > kept && before >= 0)
-        file.Truncate(before + static_cast<std::int64_t>(kept));
+    // A partly written line is cut off the file's end; the size is asked for only then, which
+    // spares every tick a call.
+    if (error != 0 && written > kept) {
+        const std::int64_t size = file.Size();
+        if (size >= 0)
+            file.Truncate(size - static_cast<std::int64_t>(written - kept));
+    }
     if (pane)
         for (std::size_t k = 0; k < whole; ++k) {
             const TLineSpan& l = lines[k];
