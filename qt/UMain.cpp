@@ -144,6 +144,7 @@ void TfQuelt::FormResize() {
 }
 
 void TfQuelt::Timer1Timer() {
+    const TMemo::THeldRepaint drawnAtTheEnd(*MemoOutput());
     FRules->Tick();
 }
 

@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -65,8 +66,20 @@ void TMemo::AppendLine(std::string_view latin1, std::string_view more) {
 }
 
 void TMemo::QueueFlush() {
-    QMetaObject::invokeMethod(
-        this, [this] { Flush(); }, Qt::QueuedConnection);
+    if (FHeld > 0)
+        FHeldFlush = true;
+    else
+        QMetaObject::invokeMethod(
+            this, [this] { Flush(); }, Qt::QueuedConnection);
+}
+
+TMemo::THeldRepaint::THeldRepaint(TMemo& memo) : FMemo(memo) {
+    ++FMemo.FHeld;
+}
+
+TMemo::THeldRepaint::~THeldRepaint() {
+    if (--FMemo.FHeld == 0 && std::exchange(FMemo.FHeldFlush, false))
+        FMemo.Flush();
 }
 
 void TMemo::RepaintAll() {

@@ -38,6 +38,19 @@ public:
     // event loop, moving the rows already shown and drawing only the new ones.
     void AppendLine(std::string_view latin1, std::string_view more = {});
 
+    // While one is held, appends owe their repaint to its end instead of the next turn of the
+    // event loop: a tick's lines are drawn as it ends, without a turn of their own.
+    class THeldRepaint {
+    public:
+        explicit THeldRepaint(TMemo& memo);
+        ~THeldRepaint();
+        THeldRepaint(const THeldRepaint&) = delete;
+        THeldRepaint& operator=(const THeldRepaint&) = delete;
+
+    private:
+        TMemo& FMemo;
+    };
+
     const TMemoText& Lines() const { return FModel.Text(); }
     qint64 Length() const { return qint64(FModel.Size()); }
     // The text between two positions, and all of it.
@@ -138,4 +151,6 @@ private:
     TMemoRepaint FRepaint;               // what one turn of the event loop owes the screen
     std::unique_ptr<TX11Canvas> FCanvas; // on X11 only
     bool FPressed = false;
+    int FHeld = 0;           // THeldRepaints open
+    bool FHeldFlush = false; // a flush owed at the last one's end
 };

@@ -352,6 +352,24 @@ TEST_F(MemoTest, ThePictureAfterMovingAndDrawingTheNewRowsIsTheWholeRepaintsPict
     }
 }
 
+// A tick holds the repaint: its lines are drawn as it ends, not at a turn of the event loop
+// of their own, and in the picture a whole repaint draws.
+TEST_F(MemoTest, LinesAppendedWhileTheRepaintIsHeldAreDrawnAtItsEnd) {
+    Other->setFocus();
+    for (int i = 0; i < 30; ++i)
+        Append("before " + std::to_string(i));
+    const QImage before = Shown(*Memo);
+    {
+        const TMemo::THeldRepaint held(*Memo);
+        for (int i = 0; i < 3; ++i)
+            Append("held " + std::to_string(i));
+        EXPECT_TRUE(Shown(*Memo) == before);
+    }
+    const QImage after = Shown(*Memo);
+    EXPECT_FALSE(after == before);
+    EXPECT_TRUE(after == Repainted(*Memo));
+}
+
 // What the memo's window shows is what painting the memo draws, whatever brought it there: on
 // X11 the rows the server draws from the glyph cells and the lines painted and put around them.
 TEST_F(MemoTest, TheWindowShowsWhatPaintingTheMemoDraws) {
