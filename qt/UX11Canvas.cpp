@@ -20,9 +20,12 @@ xcb_connection_t* Connection() {
     return x11 ? x11->connection() : nullptr;
 }
 
-// Requests of pixels are cut to this size: the server's limit is larger, and a smaller request
-// lets the server go on with the program's other requests between them.
-constexpr std::size_t PutBytes = 256 * 1024;
+// Requests of pixels are cut to at most this size, and to half the server's limit: a smaller
+// request lets the server go on with the program's other requests between them, and one past
+// the limit would end the connection.
+std::size_t PutBytes(xcb_connection_t* c) {
+    return std::min<std::size_t>(256 * 1024, std::size_t(xcb_get_maximum_request_length(c)) * 2);
+}
 
 // RENDER's picture formats for the canvas's pixmap (the 24-bit visual's) and for the glyphs
 // (32-bit ARGB), found once; zero where the server has no RENDER or no such format.
@@ -173,7 +176,7 @@ void TX11Canvas::PutOn(std::uint32_t drawable, const QImage& image, QPoint at) {
                               ? image
                               : image.convertToFormat(QImage::Format_RGB32);
     const auto line = std::size_t(pixels.bytesPerLine());
-    const int step = std::max(1, int(PutBytes / line));
+    const int step = std::max(1, int(PutBytes(FConnection) / line));
     for (int y = 0; y < pixels.height(); y += step) {
         const int rows = std::min(step, pixels.height() - y);
         xcb_put_image(FConnection, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, FGc,
@@ -223,7 +226,8 @@ std::uint32_t TX11Canvas::GlyphSetOf(const QImage& atlas, int cell) {
     const QImage pixels = atlas.convertToFormat(QImage::Format_RGB32);
     const int height = pixels.height();
     const auto cellLine = std::size_t(cell) * 4;
-    const int perRequest = std::max(1, int(PutBytes / (cellLine * std::size_t(height))));
+    const int perRequest =
+        std::max(1, int(PutBytes(FConnection) / (cellLine * std::size_t(height))));
     for (int first = 0; first < 256; first += perRequest) {
         const int count = std::min(perRequest, 256 - first);
         std::vector<std::uint32_t> ids;

@@ -1,0 +1,100 @@
+#include "UMemo.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+// The memo's drawing on its picture on the X server (see TX11Canvas): the turn's flush and the
+// painting that is put there.
+
+void TMemo::FlushCanvas(const TMemoRepaint::TOwed& owed) {
+    if (!isVisible())
+        return; // shown again, the window is exposed and painted whole
+    if (!FCanvas->Ready(size()) || FCanvas->Refused()) {
+        KeepCanvas();
+        update(); // a new picture: everything is painted
+        return;
+    }
+    const QRect rows = RowsArea();
+    if (owed.Whole) {
+        DrawRowsOnCanvas(rows);
+        // Under the last whole row: part of the next line's, when the view stops above the end.
+        const QRect contents = contentsRect();
+        PaintOnCanvas(QRect(contents.left(), rows.bottom() + 1, contents.width(),
+                            contents.bottom() - rows.bottom()));
+        FCanvas->Show(contents);
+        return;
+    }
+    if (owed.Scroll > 0)
+        FCanvas->ScrollUp(rows, owed.Scroll * RowHeight());
+    if (owed.FromRow >= 0)
+        DrawRowsOnCanvas(rows.adjusted(0, owed.FromRow * RowHeight(), 0, 0));
+    FCanvas->Show(rows);
+}
+
+// Draws the whole rows of area as Paint() would: lines in the plain colours as rows of glyph
+// cells on the server; a line with the selection or the caret, or one the cells cannot draw,
+// painted and put.
+void TMemo::DrawRowsOnCanvas(const QRect& area) {
+    QPalette colours = palette();
+    colours.setCurrentColorGroup(hasFocus() ? QPalette::Active : QPalette::Inactive);
+    const QImage* atlas = FMono->Atlas(colours, RowHeight());
+    if (!atlas) {
+        PaintOnCanvas(area);
+        return;
+    }
+    // The background first, as Paint() fills the margins and the rows: then a row's cells, and
+    // nothing for the rest of it.
+    const QRect text = TextArea();
+    const QRgb margin = palette().base().color().rgb(), back = colours.base().color().rgb();
+    FCanvas->Fill(area, margin);
+    if (back != margin)
+        FCanvas->Fill(QRect(text.left(), area.top(), text.width(), area.height()), back);
+    const bool showSelection = HasSelection();
+    const qint64 from = qint64(FModel.SelectionStart()), to = qint64(FModel.SelectionEnd());
+    int y = text.top() - FModel.Top().Row * RowHeight();
+    for (int line = FModel.Top().Line; line < int(Lines().LineCount()) && y <= area.bottom();
+         ++line) {
+        const auto layout = LayoutOf(line); // held: a later line may clear the cache
+        const int height = layout->Rows() * RowHeight();
+        const qint64 start = qint64(Lines().LineStart(std::size_t(line)));
+        const qint64 end = start + qint64(Lines().LineLength(std::size_t(line)));
+        const bool plain = layout->Mono() && !(showSelection && from <= end && to > start) &&
+                           !(hasFocus() && Caret() >= start && Caret() <= end);
+        if (y + height > area.top() && !plain) {
+            PaintOnCanvas(QRect(area.left(), y, area.width(), height) & area);
+        } else if (y + height > area.top()) {
+            for (int row = 0; row < layout->Rows(); ++row) {
+                const int top = y + row * RowHeight();
+                if (top >= area.top() && top <= area.bottom())
+                    DrawCells(*atlas, layout->RowText(row), QPoint(text.left(), top), text.width());
+            }
+        }
+        y += height;
+    }
+}
+
+// As TMonoGlyphs::DrawRow draws a row of cells (only those that fit), but on the server.
+void TMemo::DrawCells(const QImage& atlas, std::string_view text, QPoint at, int width) {
+    const int cell = FMono->Cell();
+    FCanvas->Cells(atlas, cell, text.substr(0, std::size_t(std::max(0, width) / cell)), at);
+}
+
+bool TMemo::KeepCanvas() {
+    if (!FCanvas || !FCanvas->Refused())
+        return FCanvas != nullptr;
+    FCanvas.reset();
+    setAttribute(Qt::WA_PaintOnScreen, false);
+    return false;
+}
+
+void TMemo::PaintOnCanvas(const QRect& area) {
+    if (area.isEmpty())
+        return;
+    QImage image(area.size(), QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.translate(-area.topLeft());
+    Paint(painter, area);
+    painter.end();
+    FCanvas->Put(image, area.topLeft());
+}
