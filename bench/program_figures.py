@@ -34,6 +34,20 @@ def wakeups(pid):
     return total
 
 
+def x_server_pid():
+    """The desktop's X server: the Xvfb whose log is in this desktop's runtime folder."""
+    runtime = os.environ.get("XDG_RUNTIME_DIR", "")
+    for comm in glob.glob("/proc/[0-9]*/comm"):
+        folder = os.path.dirname(comm)
+        try:
+            if open(comm).read().strip() == "Xvfb" and runtime and \
+                    os.readlink(os.path.join(folder, "fd/1")).startswith(runtime + "/"):
+                return int(os.path.basename(folder))
+        except OSError:
+            continue
+    return None
+
+
 def resident_mib(pid):
     for line in open(f"/proc/{pid}/status"):
         if line.startswith("VmRSS:"):
@@ -83,6 +97,8 @@ def main():
         f.write(flood)
     start = time.monotonic()
     cpu_before, resident_before = cpu_seconds(pid), resident_mib(pid)
+    x_server = x_server_pid()
+    x_before = cpu_seconds(x_server) if x_server else 0.0
     base = len(b"".join(file_lines(program.day_file())))
     server.command("file " + path)
     want = base + len(flood) // 80 * 78
@@ -90,6 +106,7 @@ def main():
              timeout=7200, interval=2.0)
     took = time.monotonic() - start
     cpu_used, resident_after = cpu_seconds(pid) - cpu_before, resident_mib(pid)
+    x_used = cpu_seconds(x_server) - x_before if x_server else None
     megabytes = len(flood) / 1e6
     rows.append((f"resident memory after {megabytes:.1f} MB received", f"{resident_after:.1f} MiB"))
     rows.append(("resident memory growth per byte received",
@@ -97,6 +114,8 @@ def main():
     rows.append(("CPU per MB received and shown (all threads)",
                  f"{cpu_used / megabytes:.3f} s (goal at most 0.45 s; 0.74 s before the pane "
                  "drew on the X server's picture)"))
+    if x_used is not None:  # what the program's drawing costs the X server, beside its own
+        rows.append(("the X server's CPU per MB meanwhile", f"{x_used / megabytes:.3f} s"))
     rows.append((f"{len(flood) / 1e6:.1f} MB drained in", f"{took:.0f} s ({len(flood) / took / 1024:.1f} KiB/s)"))
 
     program.stop()

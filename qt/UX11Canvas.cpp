@@ -271,8 +271,9 @@ void TX11Canvas::Cells(const QImage& atlas, int cell, std::string_view bytes, QP
                         bytes.begin() + std::ptrdiff_t(from + run));
         commands.resize((commands.size() + 3) / 4 * 4, 0);
     }
-    xcb_render_composite_glyphs_8(FConnection, XCB_RENDER_PICT_OP_SRC, FWhite, FPicture, 0, glyphs,
-                                  0, 0, std::uint32_t(commands.size()), commands.data());
+    xcb_render_composite_glyphs_8(FConnection, XCB_RENDER_PICT_OP_SRC, FWhite, FPicture,
+                                  Formats(FConnection).Argb, glyphs, 0, 0,
+                                  std::uint32_t(commands.size()), commands.data());
 }
 
 void TX11Canvas::Show(const QRect& area) {
