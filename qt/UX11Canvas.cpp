@@ -271,6 +271,9 @@ void TX11Canvas::Cells(const QImage& atlas, int cell, std::string_view bytes, QP
                         bytes.begin() + std::ptrdiff_t(from + run));
         commands.resize((commands.size() + 3) / 4 * 4, 0);
     }
+    // With a mask format the server gathers the row's glyphs into one mask and composites once;
+    // without one it composites glyph by glyph, which cost it twice its CPU in a flood. The
+    // cells touch, so the mask has no gap that Src would clear.
     xcb_render_composite_glyphs_8(FConnection, XCB_RENDER_PICT_OP_SRC, FWhite, FPicture,
                                   Formats(FConnection).Argb, glyphs, 0, 0,
                                   std::uint32_t(commands.size()), commands.data());
