@@ -14,16 +14,17 @@
 #include <fstream>
 
 namespace X11 {
-namespace {
-
-constexpr std::uint32_t SystemTrayRequestDock = 0;
-constexpr std::uint32_t XEmbedMapped = 1;
-constexpr std::uint32_t NetWmStateRemove = 0, NetWmStateAdd = 1;
 
 xcb_connection_t* Connection() {
     auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     return x11 ? x11->connection() : nullptr;
 }
+
+namespace {
+
+constexpr std::uint32_t SystemTrayRequestDock = 0;
+constexpr std::uint32_t XEmbedMapped = 1;
+constexpr std::uint32_t NetWmStateRemove = 0, NetWmStateAdd = 1;
 
 int ScreenNumber() {
     const char* display = std::getenv("DISPLAY");

@@ -8,10 +8,14 @@
 #include <string>
 #include <vector>
 
+struct xcb_connection_t;
+
 namespace X11 {
 
 using Window = std::uint32_t;
 
+// Qt's own xcb connection, or null when Qt does not run on the xcb platform.
+xcb_connection_t* Connection();
 // True when Qt runs on the xcb platform.
 bool Available();
 // The root window of the default screen.

@@ -1,5 +1,7 @@
 #include "UX11Canvas.h"
 
+#include "UX11.h"
+
 #include <QGuiApplication>
 #include <QSysInfo>
 #include <QWidget>
@@ -15,10 +17,7 @@
 
 namespace {
 
-xcb_connection_t* Connection() {
-    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
+using X11::Connection;
 
 // Requests of pixels are cut to at most this size, and to half the server's limit: a smaller
 // request lets the server go on with the program's other requests between them, and one past
