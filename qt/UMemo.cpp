@@ -206,6 +206,23 @@ void TMemo::paintEvent(QPaintEvent* event) {
     FCanvas->Show(area);
 }
 
+// Shown with or without the focus (which the tick takes back to the input line), in the
+// inactive colours without it.
+QPalette TMemo::RowColours() const {
+    QPalette colours = palette();
+    colours.setCurrentColorGroup(hasFocus() ? QPalette::Active : QPalette::Inactive);
+    return colours;
+}
+
+bool TMemo::SelectionOn(qint64 start, qint64 end) const {
+    return HasSelection() && qint64(FModel.SelectionStart()) <= end &&
+           qint64(FModel.SelectionEnd()) > start;
+}
+
+bool TMemo::CaretOn(qint64 start, qint64 end) const {
+    return hasFocus() && Caret() >= start && Caret() <= end;
+}
+
 void TMemo::Paint(QPainter& painter, const QRect& paint) {
     // The frame is drawn only where it needs to be: most paints are new rows inside it.
     if (!contentsRect().contains(paint)) {
@@ -221,32 +238,19 @@ void TMemo::Paint(QPainter& painter, const QRect& paint) {
     const QRegion rowsArea(area.left(), area.top(), area.width(), VisibleRows() * RowHeight());
     for (const QRect& blank : QRegion(dirty) - rowsArea)
         painter.fillRect(blank, palette().base());
-    // Shown with or without the focus (which the tick takes back to the input line), in the
-    // inactive colours without it.
-    const bool showSelection = HasSelection();
-    QPalette colours = palette();
-    colours.setCurrentColorGroup(hasFocus() ? QPalette::Active : QPalette::Inactive);
+    const QPalette colours = RowColours();
     const qint64 from = qint64(FModel.SelectionStart()), to = qint64(FModel.SelectionEnd());
-    const TMemoText& text = Lines();
-    int y = area.top() - FModel.Top().Row * RowHeight();
-    int line = FModel.Top().Line;
-    for (; line < int(text.LineCount()) && y <= dirty.bottom(); ++line) {
-        const auto layout = LayoutOf(line); // held: a later line may clear the cache
-        const int height = layout->Rows() * RowHeight();
-        if (y + height > dirty.top()) {
-            const qint64 start = qint64(text.LineStart(std::size_t(line)));
-            const qint64 end = start + qint64(text.LineLength(std::size_t(line)));
-            int selFrom = 0, selTo = 0;
-            if (showSelection && from <= end && to > start) {
-                selFrom = int(std::max(from, start) - start);
-                selTo = int(std::min(to, end) - start);
-            }
-            const bool caret = hasFocus() && Caret() >= start && Caret() <= end;
-            layout->Draw(painter, QPointF(area.left(), y), area.width(), colours, selFrom, selTo,
-                         caret ? int(Caret() - start) : -1);
-        }
-        y += height;
-    }
+    const int y =
+        ForLinesIn(dirty.top(), dirty.bottom(),
+                   [&](const TLineLayout& layout, int top, qint64 start, qint64 end) {
+                       int selFrom = 0, selTo = 0;
+                       if (SelectionOn(start, end)) {
+                           selFrom = int(std::max(from, start) - start);
+                           selTo = int(std::min(to, end) - start);
+                       }
+                       layout.Draw(painter, QPointF(area.left(), top), area.width(), colours,
+                                   selFrom, selTo, CaretOn(start, end) ? int(Caret() - start) : -1);
+                   });
     if (y <= dirty.bottom()) // rows without text below the last line
         painter.fillRect(QRect(area.left(), y, area.width(), dirty.bottom() - y + 1),
                          palette().base());

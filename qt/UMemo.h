@@ -124,6 +124,14 @@ private:
     int VisibleRows() const;
     // The view rows from the text area's top to y (negative above it).
     int RowsDownTo(int y) const;
+    // The colours the rows are drawn in: the inactive ones without the focus.
+    QPalette RowColours() const;
+    // Whether the line from start to end shows part of the selection, or the caret.
+    bool SelectionOn(qint64 start, qint64 end) const;
+    bool CaretOn(qint64 start, qint64 end) const;
+    // Calls each(layout, y, start, end) for the lines in view that cross the rows from y top to
+    // bottom, from the top down; returns the y just under the last line it reached.
+    template <class Each> int ForLinesIn(int top, int bottom, Each each) const;
     void Flush();
     void QueueFlush();
     // Draws dirty (the memo's coordinates) with painter, which paints the memo from its top-left.
@@ -154,3 +162,17 @@ private:
     int FHeld = 0;           // THeldRepaints open
     bool FHeldFlush = false; // a flush owed at the last one's end
 };
+
+template <class Each> int TMemo::ForLinesIn(int top, int bottom, Each each) const {
+    int y = TextArea().top() - FModel.Top().Row * RowHeight();
+    for (int line = FModel.Top().Line; line < int(Lines().LineCount()) && y <= bottom; ++line) {
+        const auto layout = LayoutOf(line); // held: a later line may clear the cache
+        const int height = layout->Rows() * RowHeight();
+        if (y + height > top) {
+            const qint64 start = qint64(Lines().LineStart(std::size_t(line)));
+            each(*layout, y, start, start + qint64(Lines().LineLength(std::size_t(line))));
+        }
+        y += height;
+    }
+    return y;
+}

@@ -36,8 +36,7 @@ void TMemo::FlushCanvas(const TMemoRepaint::TOwed& owed) {
 // cells on the server; a line with the selection or the caret, or one the cells cannot draw,
 // painted and put.
 void TMemo::DrawRowsOnCanvas(const QRect& area) {
-    QPalette colours = palette();
-    colours.setCurrentColorGroup(hasFocus() ? QPalette::Active : QPalette::Inactive);
+    const QPalette colours = RowColours();
     const QImage* atlas = FMono->Atlas(colours, RowHeight());
     if (!atlas) {
         PaintOnCanvas(area);
@@ -50,28 +49,19 @@ void TMemo::DrawRowsOnCanvas(const QRect& area) {
     FCanvas->Fill(area, margin);
     if (back != margin)
         FCanvas->Fill(QRect(text.left(), area.top(), text.width(), area.height()), back);
-    const bool showSelection = HasSelection();
-    const qint64 from = qint64(FModel.SelectionStart()), to = qint64(FModel.SelectionEnd());
-    int y = text.top() - FModel.Top().Row * RowHeight();
-    for (int line = FModel.Top().Line; line < int(Lines().LineCount()) && y <= area.bottom();
-         ++line) {
-        const auto layout = LayoutOf(line); // held: a later line may clear the cache
-        const int height = layout->Rows() * RowHeight();
-        const qint64 start = qint64(Lines().LineStart(std::size_t(line)));
-        const qint64 end = start + qint64(Lines().LineLength(std::size_t(line)));
-        const bool plain = layout->Mono() && !(showSelection && from <= end && to > start) &&
-                           !(hasFocus() && Caret() >= start && Caret() <= end);
-        if (y + height > area.top() && !plain) {
-            PaintOnCanvas(QRect(area.left(), y, area.width(), height) & area);
-        } else if (y + height > area.top()) {
-            for (int row = 0; row < layout->Rows(); ++row) {
+    ForLinesIn(
+        area.top(), area.bottom(), [&](const TLineLayout& layout, int y, qint64 start, qint64 end) {
+            if (!layout.Mono() || SelectionOn(start, end) || CaretOn(start, end)) {
+                PaintOnCanvas(QRect(area.left(), y, area.width(), layout.Rows() * RowHeight()) &
+                              area);
+                return;
+            }
+            for (int row = 0; row < layout.Rows(); ++row) {
                 const int top = y + row * RowHeight();
                 if (top >= area.top() && top <= area.bottom())
-                    DrawCells(*atlas, layout->RowText(row), QPoint(text.left(), top), text.width());
+                    DrawCells(*atlas, layout.RowText(row), QPoint(text.left(), top), text.width());
             }
-        }
-        y += height;
-    }
+        });
 }
 
 // As TMonoGlyphs::DrawRow draws a row of cells (only those that fit), but on the server.
