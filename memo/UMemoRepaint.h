@@ -23,6 +23,8 @@ public:
     bool All();
     // What is owed for a view of visibleRows, and nothing after.
     TOwed Take(int visibleRows);
+    // Whether anything is owed since the last Take().
+    bool Owes() const { return FQueued; }
 
 private:
     bool Owe();

@@ -16,7 +16,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <utility>
 
 namespace {
 
@@ -66,9 +65,7 @@ void TMemo::AppendLine(std::string_view latin1, std::string_view more) {
 }
 
 void TMemo::QueueFlush() {
-    if (FHeld > 0)
-        FHeldFlush = true;
-    else
+    if (FHeld == 0) // else the last hold's end flushes
         QMetaObject::invokeMethod(
             this, [this] { Flush(); }, Qt::QueuedConnection);
 }
@@ -78,7 +75,7 @@ TMemo::THeldRepaint::THeldRepaint(TMemo& memo) : FMemo(memo) {
 }
 
 TMemo::THeldRepaint::~THeldRepaint() {
-    if (--FMemo.FHeld == 0 && std::exchange(FMemo.FHeldFlush, false))
+    if (--FMemo.FHeld == 0)
         FMemo.Flush();
 }
 
@@ -94,6 +91,8 @@ QRect TMemo::RowsArea() const {
 
 // The rows shown already move up by a blit; only the rows from the first new one are drawn.
 void TMemo::Flush() {
+    if (!FRepaint.Owes())
+        return; // taken already, by a hold's end or an earlier flush
     const TMemoRepaint::TOwed owed = FRepaint.Take(VisibleRows());
     if (FCanvas) {
         FlushCanvas(owed);

@@ -159,8 +159,7 @@ private:
     TMemoRepaint FRepaint;               // what one turn of the event loop owes the screen
     std::unique_ptr<TX11Canvas> FCanvas; // on X11 only
     bool FPressed = false;
-    int FHeld = 0;           // THeldRepaints open
-    bool FHeldFlush = false; // a flush owed at the last one's end
+    int FHeld = 0; // THeldRepaints open
 };
 
 template <class Each> int TMemo::ForLinesIn(int top, int bottom, Each each) const {
