@@ -170,7 +170,9 @@ bool TX11Canvas::Ready(QSize size) {
     return false;
 }
 
-void TX11Canvas::PutOn(std::uint32_t drawable, const QImage& image, QPoint at) {
+void TX11Canvas::Put(const QImage& image, QPoint at) {
+    if (!FPixmap)
+        return;
     const QImage pixels = image.format() == QImage::Format_RGB32
                               ? image
                               : image.convertToFormat(QImage::Format_RGB32);
@@ -178,16 +180,11 @@ void TX11Canvas::PutOn(std::uint32_t drawable, const QImage& image, QPoint at) {
     const int step = std::max(1, int(PutBytes(FConnection) / line));
     for (int y = 0; y < pixels.height(); y += step) {
         const int rows = std::min(step, pixels.height() - y);
-        xcb_put_image(FConnection, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, FGc,
+        xcb_put_image(FConnection, XCB_IMAGE_FORMAT_Z_PIXMAP, FPixmap, FGc,
                       std::uint16_t(pixels.width()), std::uint16_t(rows), std::int16_t(at.x()),
                       std::int16_t(at.y() + y), 0, 24, std::uint32_t(line * std::size_t(rows)),
                       pixels.constScanLine(y));
     }
-}
-
-void TX11Canvas::Put(const QImage& image, QPoint at) {
-    if (FPixmap)
-        PutOn(FPixmap, image, at);
 }
 
 void TX11Canvas::Fill(const QRect& area, QRgb colour) {

@@ -54,7 +54,6 @@ private:
     TX11Canvas(xcb_connection_t* connection, QWidget& widget);
     void Release();
     std::uint32_t GlyphSetOf(const QImage& atlas, int cell);
-    void PutOn(std::uint32_t drawable, const QImage& image, QPoint at);
 
     struct TAtlas {
         qint64 Key = 0;
@@ -69,7 +68,8 @@ private:
     std::uint32_t FPicture = 0; // FPixmap's, for RENDER
     std::uint32_t FWhite = 0;   // the source that lets a glyph's own colours through
     QSize FSize;
-    std::array<TAtlas, 4> FAtlases{}; // the text's colours and the selection's, in each focus
+    // The text's colours with and without the focus, and a font's before a change.
+    std::array<TAtlas, 4> FAtlases{};
     std::size_t FNextAtlas = 0;
     bool FRefused = false;
 };
