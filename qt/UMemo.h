@@ -136,8 +136,7 @@ private:
     void QueueFlush();
     // Draws dirty (the memo's coordinates) with painter, which paints the memo from its top-left.
     void Paint(QPainter& painter, const QRect& dirty);
-    // The rows of the text area, and the part of the view from its first new row down: what a
-    // flush moves and draws.
+    // The view's whole rows across the contents' width: what a flush moves and draws in.
     QRect RowsArea() const;
     // On X11, the memo's picture on the server: a turn's new rows are drawn there as glyph
     // cells; anything else is drawn by Paint() and put there.

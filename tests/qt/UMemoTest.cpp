@@ -317,6 +317,15 @@ QImage Repainted(TMemo& memo) {
     return Shown(memo);
 }
 
+// Whether the memo's window shows what Qt's painting of the memo (a grab) draws, inside the
+// frame.
+bool ShowsWhatPaintingDraws(TMemo& memo) {
+    const auto contents = [&](const QImage& image) {
+        return image.convertToFormat(QImage::Format_RGB32).copy(memo.contentsRect());
+    };
+    return contents(Shown(memo)) == contents(memo.grab().toImage());
+}
+
 // Turn by turn the rows shown move up and only the new ones are drawn; the picture must be
 // the one a whole repaint draws, whatever a turn brought.
 TEST_F(MemoTest, ThePictureAfterMovingAndDrawingTheNewRowsIsTheWholeRepaintsPicture) {
@@ -375,11 +384,6 @@ TEST_F(MemoTest, LinesAppendedWhileTheRepaintIsHeldAreDrawnAtItsEnd) {
 TEST_F(MemoTest, TheWindowShowsWhatPaintingTheMemoDraws) {
     for (int i = 0; i < 60; ++i)
         Append("line " + std::to_string(i) + (i % 7 == 0 ? " " + std::string(Columns, 'w') : ""));
-    const QRect contents = Memo->contentsRect();
-    const auto same = [&] {
-        const QImage shown = Shown(*Memo).convertToFormat(QImage::Format_RGB32).copy(contents);
-        return shown == Memo->grab().toImage().convertToFormat(QImage::Format_RGB32).copy(contents);
-    };
     const std::pair<const char*, std::function<void()>> steps[] = {
         {"at the end, without the focus", [&] { Other->setFocus(); }},
         {"a selection across lines, without the focus",
@@ -394,7 +398,7 @@ TEST_F(MemoTest, TheWindowShowsWhatPaintingTheMemoDraws) {
     for (const auto& [name, step] : steps) {
         SCOPED_TRACE(name);
         step();
-        EXPECT_TRUE(same());
+        EXPECT_TRUE(ShowsWhatPaintingDraws(*Memo));
     }
 }
 
@@ -412,9 +416,7 @@ TEST(MemoInAWindowOfOtherPixels, ShowsWhatPaintingItDraws) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     for (int i = 0; i < 20; ++i)
         memo->AppendLine("line " + std::to_string(i));
-    const QRect contents = memo->contentsRect();
-    const QImage shown = Shown(*memo).convertToFormat(QImage::Format_RGB32).copy(contents);
-    EXPECT_EQ(shown, memo->grab().toImage().convertToFormat(QImage::Format_RGB32).copy(contents));
+    EXPECT_TRUE(ShowsWhatPaintingDraws(*memo));
 }
 
 TEST_F(MemoTest, ThePaneShowsStampedLines) {
