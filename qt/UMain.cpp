@@ -3,6 +3,7 @@
 #include "UAnnouncer.h"
 #include "UApplication.h"
 #include "UDesignRule.h"
+#include "UFrameFit.h"
 #include "UFramePlacement.h"
 #include "UMemoPane.h"
 #include "USecretEntry.h"
@@ -13,6 +14,7 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QShortcut>
 
 #include <chrono>
@@ -21,6 +23,22 @@
 namespace {
 
 constexpr QRect DesignFrame(Design::Left, Design::Top, Design::OuterWidth, Design::OuterHeight);
+
+TScreenRect ScreenRect(const QRect& r) {
+    return {r.x(), r.y(), r.width(), r.height()};
+}
+
+// The frame to open with: the design, counted from the primary monitor's corner and kept within
+// its work area (the available geometry follows the desktop's _NET_WORKAREA). Taken once, at
+// the start: a panel or a monitor that comes later moves nothing.
+QRect StartFrame() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return DesignFrame;
+    const TScreenRect frame = FittedFrame(ScreenRect(DesignFrame), ScreenRect(screen->geometry()),
+                                          ScreenRect(screen->availableGeometry()));
+    return QRect(frame.Left, frame.Top, frame.Width, frame.Height);
+}
 
 QFont DesignFont(const QStringList& families, int pixelHeight) {
     QFont font;
@@ -62,11 +80,12 @@ TfQuelt::TfQuelt(TApplication& application, ITimeSource& time, std::unique_ptr<T
                                                  application.ExecutableDirectory(),
                                                  TTaskbarButton::StaysWhileShown);
     ApplyDesignFonts();
-    // Before the window manager frames the window, the designed outer rectangle is all there
-    // is to ask for; the placement corrects it once the frame is known.
-    move(DesignFrame.topLeft());
-    resize(DesignFrame.size());
-    new TFramePlacement(*this, DesignFrame); // a child of the window, gone with it
+    // Before the window manager frames the window, the outer rectangle is all there is to ask
+    // for; the placement corrects it once the frame is known.
+    const QRect frame = StartFrame();
+    move(frame.topLeft());
+    resize(frame.size());
+    new TFramePlacement(*this, frame); // a child of the window, gone with it
 
     for (int n = 1; n <= TTickSpeech::RecentKept; ++n) {
         auto* say = new QShortcut(QKeySequence(Qt::ALT | Qt::Key(Qt::Key_0 + n % 10)), this);

@@ -4,6 +4,7 @@
 #include "UAccessibleNames.h"
 #include "UAutomation.h"
 #include "UDesignRule.h"
+#include "UFrameFit.h"
 #include "UResolution.h"
 
 #include <oleacc.h>
@@ -42,6 +43,24 @@ void RegisterClasses(HINSTANCE instance, WNDPROC main, WNDPROC panel) {
     RegisterClassExA(&c);
 }
 
+TScreenRect ScreenRect(const RECT& r) {
+    return {r.left, r.top, r.right - r.left, r.bottom - r.top};
+}
+
+// The design counted from the corner of the monitor its place falls on (the primary one, whose
+// corner is 0,0, unless another holds that point), within that monitor's work area: above the
+// taskbar on a small laptop's screen. Taken once, at the start.
+TScreenRect StartFrame() {
+    const TScreenRect design{Design::Left, Design::Top, Design::OuterWidth, Design::OuterHeight};
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    const HMONITOR monitor =
+        MonitorFromPoint(POINT{Design::Left, Design::Top}, MONITOR_DEFAULTTOPRIMARY);
+    if (!monitor || !GetMonitorInfoA(monitor, &info))
+        return design;
+    return FittedFrame(design, ScreenRect(info.rcMonitor), ScreenRect(info.rcWork));
+}
+
 } // namespace
 
 TfQuelt::TfQuelt(TWin32Application& application, ITimeSource& time,
@@ -62,11 +81,12 @@ TfQuelt::TfQuelt(TWin32Application& application, ITimeSource& time,
         DestroyMenu(file);
         throw error;
     }
-    // Created at its designed place and outer size (a Win32 window's size is its frame's), owned
-    // by the application window, which carries the taskbar button instead.
+    // Created at its designed place and outer size (a Win32 window's size is its frame's), within
+    // the work area, owned by the application window, which carries the taskbar button instead.
+    const TScreenRect frame = StartFrame();
     SetLastError(ERROR_SUCCESS);
     FHandle = CreateWindowExA(0, ClassName, Design::Title, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
-                              Design::Left, Design::Top, Design::OuterWidth, Design::OuterHeight,
+                              frame.Left, frame.Top, frame.Width, frame.Height,
                               FApplication.Handle(), mainMenu1, FApplication.Instance(), this);
     if (!FHandle) {
         const EWin32Error error = EWin32Error::Last();

@@ -201,10 +201,11 @@ class DesktopTest(unittest.TestCase):
 
 class OtherDesktop:
     """A second X server with a window manager of its own (or none), the display for what runs
-    inside the with block."""
+    inside the with block; screen: its size, WIDTHxHEIGHT."""
 
-    def __init__(self, *window_manager):
+    def __init__(self, *window_manager, screen="1280x1024"):
         self.window_manager = window_manager
+        self.screen = screen
 
     def __enter__(self):
         read, write = os.pipe()
@@ -212,7 +213,7 @@ class OtherDesktop:
         # that connected meanwhile: a desktop starting while a test polls the display ended at
         # once, unable to open it.
         self.server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-noreset", "-screen",
-                                        "0", "1280x1024x24", "-nolisten", "tcp"],
+                                        "0", self.screen + "x24", "-nolisten", "tcp"],
                                        pass_fds=(write,), stdout=subprocess.DEVNULL,
                                        stderr=subprocess.DEVNULL)
         os.close(write)

@@ -140,6 +140,20 @@ def set_resolution(dpi):
     subprocess.run(["wineserver", "-k"], env=WINE, check=False)
 
 
+def set_virtual_desktop(size):
+    """Wine's own desktop of this size (WIDTHxHEIGHT), with its taskbar, for the next Wine
+    start: windows are placed there as Windows places them, by no window manager. None: the X
+    desktop's own windows again."""
+    key = r"HKCU\Software\Wine\Explorer"
+    if size:
+        # The desktop named "shell" is the one Wine gives a taskbar.
+        wine("reg", "add", key, "/v", "Desktop", "/t", "REG_SZ", "/d", "shell", "/f")
+        wine("reg", "add", key + r"\Desktops", "/v", "shell", "/t", "REG_SZ", "/d", size, "/f")
+    else:
+        wine("reg", "delete", key, "/v", "Desktop", "/f")
+    subprocess.run(["wineserver", "-k"], env=WINE, check=False)
+
+
 def scaled(value, text):
     """A design value on a screen whose window font's text is text high, rounded as MulDiv."""
     return (value * text * 2 + 13) // 26
@@ -383,8 +397,7 @@ class WindowsProgramTest(DesktopTest):
                     set_resolution(dpi)
                     program = self.start_wine()
                     program.activate()
-                    layout = {line.split()[0]: [int(v) for v in line.split()[1:]]
-                              for line in program.probe("layout").splitlines()}
+                    layout = self.layout(program)
                     screenshot(f"windows-{dpi}-dpi.png")
                     self.assertEqual(layout["dpi"], [dpi])
                     self.assertEqual(layout["awareness"], [2])  # per monitor, as the manifest asks
@@ -405,6 +418,40 @@ class WindowsProgramTest(DesktopTest):
                     self.server = self.program = None
         finally:
             set_resolution(96)
+
+    def test_small_desktops_with_a_taskbar_hold_the_whole_window(self):
+        try:
+            for size in ("1280x800", "1024x600"):
+                with self.subTest(desktop=size):
+                    set_virtual_desktop(size)
+                    program = self.start_wine()
+                    layout = wait_for(lambda: (lambda found: found if "taskbar" in found else
+                                               None)(self.layout(program)), "the taskbar")
+                    screenshot(f"windows-desktop-{size}.png")
+                    width, height = (int(v) for v in size.split("x"))
+                    self.assertEqual(layout["monitor"], [0, 0, width, height])
+                    x, y, w, h = layout["window"]
+                    _, taskbar_top, _, _ = layout["taskbar"]
+                    work = layout["work"]
+                    print(f"  {size}: window {layout['window']}, work area {work}, taskbar "
+                          f"{layout['taskbar']}", flush=True)
+                    # The whole window, its input line included, above the taskbar and on
+                    # the screen, as large as the design or the work area.
+                    self.assertLessEqual(y + h, taskbar_top, layout)
+                    self.assertTrue(x >= 0 and y >= 0 and x + w <= width, layout)
+                    self.assertEqual([w, h], [min(870, work[2]), min(640, work[3])])
+                    input_x, input_y, input_w, input_h = layout["input"]
+                    self.assertLessEqual(input_y + input_h, taskbar_top, layout)
+                    self.assertLessEqual(input_x + input_w, width, layout)
+                    program.stop()
+                    self.server.stop()
+                    self.server = self.program = None
+        finally:
+            set_virtual_desktop(None)
+
+    def layout(self, program):
+        return {line.split()[0]: [int(v) for v in line.split()[1:]]
+                for line in program.probe("layout").splitlines()}
 
 
 if __name__ == "__main__":

@@ -449,9 +449,12 @@ TEST(ApplicationTest, GuardStopsEveryErrorAndShowsIt) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // Offscreen unless a run asks for X11, where the memo draws on the X server.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Offscreen unless a run asks for X11, where the memo draws on the X server. The offscreen
+    // screen is as large as the desktop tests' (its own default, 800x600, is smaller than the
+    // window's design, which the window would then be fitted into).
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform.isEmpty() || platform == "offscreen")
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" QUELT_OFFSCREEN_SCREEN);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -2,8 +2,9 @@
 // program on the same desktop can: the output pane's text and place, which control has the
 // focus, the input line's selection, the error box's text, the clipboard's text, and the layout
 // the window's design rule gave: the screen's pixels per inch, the text height of the window's
-// font, and the rectangles of the window, its panel and its input line. The error box's text
-// and caption are printed in UTF-8, the pane's text as its bytes.
+// font, the rectangles of the window, its panel and its input line, and those of its monitor, its
+// work area and the taskbar. The error box's text and caption are printed in UTF-8, the pane's
+// text as its bytes.
 // Usage: quelt_probe text | pane | focus | selection | box | box-caption | clipboard | layout
 
 #include "TWindowFontText.h"
@@ -54,9 +55,15 @@ BOOL CALLBACK PrintMessage(HWND child, LPARAM) {
     return TRUE;
 }
 
+void PrintRect(const char* name, const RECT& r);
+
 void PrintRect(const char* name, HWND window) {
     RECT r{};
     GetWindowRect(window, &r);
+    PrintRect(name, r);
+}
+
+void PrintRect(const char* name, const RECT& r) {
     std::printf("%s %ld %ld %ld %ld\n", name, long(r.left), long(r.top), long(r.right - r.left),
                 long(r.bottom - r.top));
 }
@@ -80,6 +87,15 @@ void PrintLayout(HWND main, const TControls& controls) {
     PrintRect("window", main);
     PrintRect("panel", controls.Panel);
     PrintRect("input", controls.Input);
+    // The monitor the window is on, its work area, and the taskbar where the desktop has one.
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (GetMonitorInfoA(MonitorFromWindow(main, MONITOR_DEFAULTTOPRIMARY), &monitor)) {
+        PrintRect("monitor", monitor.rcMonitor);
+        PrintRect("work", monitor.rcWork);
+    }
+    if (HWND taskbar = FindWindowA("Shell_TrayWnd", nullptr); taskbar && IsWindowVisible(taskbar))
+        PrintRect("taskbar", taskbar);
 }
 
 } // namespace

@@ -1,0 +1,75 @@
+// Where the main window opens on the screens players have: the design where it fits, and
+// within the work area (the monitor less its panels and taskbars) where it does not.
+
+#include "UFrameFit.h"
+#include "UDesign.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+std::ostream& operator<<(std::ostream& out, const TScreenRect& r) {
+    return out << r.Left << "," << r.Top << " " << r.Width << "x" << r.Height;
+}
+
+namespace {
+
+const TScreenRect DesignFrame{Design::Left, Design::Top, Design::OuterWidth, Design::OuterHeight};
+
+struct TCase {
+    const char* Screen;
+    TScreenRect Monitor, WorkArea, Expected;
+};
+
+TEST(FrameFitTest, TheDesignWhereItFitsAndWithinTheWorkAreaWhereNot) {
+    const TCase cases[] = {
+        {"1280x1024, a 25-pixel panel below",
+         {0, 0, 1280, 1024},
+         {0, 0, 1280, 999},
+         {192, 156, 870, 640}},
+        {"a work area the frame's bottom just reaches",
+         {0, 0, 1280, 800},
+         {0, 0, 1280, 796},
+         {192, 156, 870, 640}},
+        {"1280x800, Windows' 40-pixel taskbar",
+         {0, 0, 1280, 800},
+         {0, 0, 1280, 760},
+         {192, 120, 870, 640}},
+        {"1366x768, the taskbar", {0, 0, 1366, 768}, {0, 0, 1366, 728}, {192, 88, 870, 640}},
+        {"1280x720, the taskbar", {0, 0, 1280, 720}, {0, 0, 1280, 680}, {192, 40, 870, 640}},
+        {"1024x600 netbook, a 26-pixel panel: moved left, and as high as the work area",
+         {0, 0, 1024, 600},
+         {0, 0, 1024, 574},
+         {154, 0, 870, 574}},
+        {"a panel on top", {0, 0, 1024, 600}, {0, 24, 1024, 576}, {154, 24, 870, 576}},
+        {"800x480: as large as the work area",
+         {0, 0, 800, 480},
+         {0, 0, 800, 450},
+         {0, 0, 800, 450}},
+        {"a wide panel on the left", {0, 0, 1024, 768}, {250, 0, 774, 768}, {250, 128, 774, 640}},
+        {"the primary monitor on the right of another",
+         {1280, 0, 1280, 1024},
+         {1280, 0, 1280, 1000},
+         {1472, 156, 870, 640}},
+        {"a small primary monitor on the right",
+         {1280, 0, 1024, 600},
+         {1280, 0, 1024, 574},
+         {1434, 0, 870, 574}},
+        {"a monitor left of the origin",
+         {-1366, 0, 1366, 768},
+         {-1366, 0, 1366, 728},
+         {-1174, 88, 870, 640}},
+        {"no work area known: the monitor's bounds", {0, 0, 1366, 768}, {}, {192, 128, 870, 640}},
+        {"no monitor known: the design", {}, {}, {192, 156, 870, 640}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Screen);
+        const TScreenRect frame = FittedFrame(DesignFrame, c.Monitor, c.WorkArea);
+        EXPECT_EQ(frame, c.Expected);
+        if (!c.Monitor.Empty()) {
+            EXPECT_TRUE((c.WorkArea.Empty() ? c.Monitor : c.WorkArea).Contains(frame));
+        }
+    }
+}
+
+} // namespace
