@@ -108,7 +108,12 @@ bool TServerSession::RetryUnlogged() {
     return true;
 }
 
-bool TServerSession::SubmitLine(const std::string& line) {
+std::string TServerSession::FirstLine(const std::string& text) {
+    return text.substr(0, text.find_first_of("\r\n"));
+}
+
+bool TServerSession::SubmitLine(const std::string& text) {
+    const std::string line = FirstLine(text);
     if (line.empty())
         return false;
     Send(line, FEcho.ServerEchoes());

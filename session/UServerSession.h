@@ -37,8 +37,12 @@ public:
     // A line the player confirmed with Enter: logs it, then sends it. Returns false, doing
     // nothing, for an empty line; true when the line went out, so the input line can be
     // cleared. While the server has announced a password prompt, the log gets the stamp alone.
-    // Throws when logging or sending fails; the line then stays the player's.
-    bool SubmitLine(const std::string& line);
+    // Throws when logging or sending fails; the line then stays the player's. Only the text
+    // up to its first line break counts (FirstLine), however it reached the input line: a CR or
+    // LF inside would be a second command to the server and an unstamped line in the day file.
+    bool SubmitLine(const std::string& text);
+    // The text up to its first CR or LF.
+    static std::string FirstLine(const std::string& text);
 
     // File > Quit: submits "Quit" as if typed, then closes the window; without a connection it
     // only closes the window.

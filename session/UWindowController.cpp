@@ -37,7 +37,7 @@ bool TWindowController::KeyPress(char key) {
     if (key != Enter)
         return false;
     const bool secret = FMasked;
-    const std::string line = FShell.InputText();
+    const std::string line = TServerSession::FirstLine(FShell.InputText());
     if (!FSession.SubmitLine(line))
         return false;
     if (!secret)

@@ -116,6 +116,34 @@ TEST_F(WindowControllerTest, EnterSendsTheLineAsTypedAndClearsItAnEmptyOneGoesOn
     EXPECT_EQ(ReadFile(Dir.Path() / "quelt240615.log"), "09:05 kill goblin\r\n");
 }
 
+// However text reached the input line, only its first line goes out: a line break inside would
+// be a second command to the server and an unstamped line in the day file. What is recalled is
+// the line sent.
+TEST_F(WindowControllerTest, ALineWithBreaksInsideSendsOnlyItsFirstLine) {
+    const struct {
+        std::string Typed, Sent;
+    } cases[] = {
+        {"north\nsay hello", "north"},
+        {"north\r\nsay hello\r\n", "north"},
+        {"west\rsay hi", "west"},
+        {"look\n", "look"},
+    };
+    std::string wire, file;
+    for (const auto& c : cases) {
+        Shell.Input = c.Typed;
+        ASSERT_TRUE(Rules.KeyPress(TWindowController::Enter)) << c.Typed;
+        wire += c.Sent + "\r\n";
+        file += "09:05 " + c.Sent + "\r\n";
+    }
+    // A text that starts with its break has no line to send, as an empty line has none.
+    Shell.Input = "\nsay hello";
+    EXPECT_FALSE(Rules.KeyPress(TWindowController::Enter));
+    ASSERT_TRUE(Server.WaitFor([&](const std::string& r) { return r == wire; }, 5s));
+    EXPECT_EQ(ReadFile(Dir.Path() / "quelt240615.log"), file);
+    ASSERT_TRUE(Rules.HistoryKey(true));
+    EXPECT_EQ(Shell.Input, "look");
+}
+
 // Up and Down walk the lines sent, the newest first; a password typed while the line was masked
 // is sent but never recalled, and a masked line does not walk at all.
 TEST_F(WindowControllerTest, UpAndDownRecallTheLinesSentButNeverAMaskedOne) {
