@@ -3,6 +3,7 @@
 #include "UAnnouncer.h"
 #include "UApplication.h"
 #include "UDesignRule.h"
+#include "UFirstLine.h"
 #include "UFrameFit.h"
 #include "UFramePlacement.h"
 #include "UMemoPane.h"
@@ -75,6 +76,7 @@ TfQuelt::TfQuelt(TApplication& application, ITimeSource& time, std::unique_ptr<T
     FPane = std::make_unique<TMemoPane>(*FUi->MemoOutput);
     FAnnouncer = new TAnnouncer(this);
     FSecret = new TSecretEntry(*EditInput());
+    EditInput()->setValidator(new TFirstLine(EditInput()));
     IWindowShell& shell = *this;
     FRules = std::make_unique<TWindowController>(shell, *FTCPClient, time,
                                                  application.ExecutableDirectory(),

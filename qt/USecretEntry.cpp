@@ -1,5 +1,7 @@
 #include "USecretEntry.h"
 
+#include "UFirstLine.h"
+
 #include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -87,6 +89,21 @@ bool TSecretEntry::eventFilter(QObject* watched, QEvent* event) {
         const bool selection = FEdit.hasSelectedText();
         const int start = selection ? FEdit.selectionStart() : FEdit.cursorPosition();
         const int end = selection ? start + FEdit.selectedText().size() : start;
+        // The word keys take the whole secret before or after the caret: its words are not
+        // shown, and the line's own keys would delete bullets the secret keeps.
+        if (key->matches(QKeySequence::DeleteStartOfWord)) {
+            Erase(selection ? start : 0, end);
+            return true;
+        }
+        if (key->matches(QKeySequence::DeleteEndOfWord) ||
+            key->matches(QKeySequence::DeleteEndOfLine)) {
+            Erase(start, selection ? end : int(FSecret.size()));
+            return true;
+        }
+        if (key->matches(QKeySequence::DeleteCompleteLine)) {
+            Erase(0, int(FSecret.size()));
+            return true;
+        }
         if (key->key() == Qt::Key_Backspace) {
             Erase(selection ? start : start - 1, end);
             return true;
@@ -96,7 +113,7 @@ bool TSecretEntry::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         if (key->matches(QKeySequence::Paste)) {
-            Insert(QGuiApplication::clipboard()->text().section(u'\n', 0, 0));
+            Insert(TFirstLine::Of(QGuiApplication::clipboard()->text()));
             return true;
         }
         if (key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Cut) ||

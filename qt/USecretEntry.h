@@ -8,8 +8,10 @@ class QLineEdit;
 // The input line while the server asks for a password. What is typed is kept here and the line
 // itself holds one bullet per character, so neither the screen nor assistive technology ever
 // has the secret (Qt's own password mode hands the typed characters to assistive technology).
-// Typing, Backspace, Delete, the caret keys and pasting from the clipboard work as usual; copy,
-// cut, undo, drag and drop, the context menu and X's middle-button paste are off meanwhile.
+// Typing, Backspace, Delete, the caret keys and pasting the clipboard's first line work as usual;
+// the word and line keys (Ctrl+Backspace, Ctrl+Delete, Ctrl+K, Ctrl+U) take everything before or
+// after the caret, since the secret's words are not shown; copy, cut, undo, drag and drop, the
+// context menu and X's middle-button paste are off meanwhile.
 class TSecretEntry : public QObject {
 public:
     explicit TSecretEntry(QLineEdit& edit);

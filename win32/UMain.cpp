@@ -5,6 +5,7 @@
 #include "UAutomation.h"
 #include "UDesignRule.h"
 #include "UFrameFit.h"
+#include "UInputWords.h"
 #include "UResolution.h"
 
 #include <oleacc.h>
@@ -328,6 +329,21 @@ void TfQuelt::SetInputText(const std::string& text) {
     SendMessageA(FInput, EM_SETSEL, WPARAM(text.size()), LPARAM(text.size()));
 }
 
+void TfQuelt::DeleteWord(bool before) {
+    DWORD start = 0, end = 0;
+    SendMessageA(FInput, EM_GETSEL, WPARAM(&start), LPARAM(&end));
+    if (start == end) {
+        const std::string text = InputText();
+        const bool masked = SendMessageA(FInput, EM_GETPASSWORDCHAR, 0, 0) != 0;
+        if (before)
+            start = masked ? 0 : DWORD(TInputWords::PreviousStart(text, start));
+        else
+            end = masked ? DWORD(text.size()) : DWORD(TInputWords::NextStart(text, end));
+        SendMessageA(FInput, EM_SETSEL, start, end);
+    }
+    SendMessageA(FInput, EM_REPLACESEL, TRUE, LPARAM("")); // as a key's edit: undone by Ctrl+Z
+}
+
 void TfQuelt::SetInputMasked(bool masked) {
     SendMessageA(FInput, EM_SETPASSWORDCHAR, masked ? WPARAM('*') : 0, 0);
     InvalidateRect(FInput, nullptr, TRUE);
@@ -480,8 +496,9 @@ LRESULT CALLBACK TfQuelt::PanelProc(HWND window, UINT message, WPARAM w, LPARAM 
 }
 
 // The input line takes Enter to the handler before the control sees it, Up and Down to the lines
-// sent, and the copy keys (Ctrl+C, Ctrl+Insert) to the pane's selection when it has none of its
-// own.
+// sent, the copy keys (Ctrl+C, Ctrl+Insert) to the pane's selection when it has none of its
+// own, and Ctrl+Backspace and Ctrl+Delete to deleting a word, which the edit control does not do
+// (it types Ctrl+Backspace's character, DEL, into the line, which would then go to the server).
 LRESULT CALLBACK TfQuelt::InputProc(HWND window, UINT message, WPARAM w, LPARAM l) {
     auto* self = reinterpret_cast<TfQuelt*>(GetWindowLongPtrA(window, GWLP_USERDATA));
     const bool copyKey = (message == WM_CHAR && w == 0x03) ||
@@ -498,6 +515,13 @@ LRESULT CALLBACK TfQuelt::InputProc(HWND window, UINT message, WPARAM w, LPARAM 
         if (taken)
             return 0;
     }
+    if (message == WM_KEYDOWN && (w == VK_BACK || w == VK_DELETE) && GetKeyState(VK_CONTROL) < 0 &&
+        GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_MENU) >= 0) {
+        self->DeleteWord(w == VK_BACK);
+        return 0;
+    }
+    if (message == WM_CHAR && w == 0x7F)
+        return 0;
     if (message == WM_CHAR && w == WPARAM(Enter)) {
         bool swallowed = false;
         self->FApplication.Guard([&] { swallowed = self->EditInputKeyPress(Enter); });

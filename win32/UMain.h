@@ -106,6 +106,10 @@ private:
     static LRESULT CALLBACK PanelProc(HWND window, UINT message, WPARAM w, LPARAM l);
     static LRESULT CALLBACK InputProc(HWND window, UINT message, WPARAM w, LPARAM l);
     LRESULT Handle(UINT message, WPARAM w, LPARAM l);
+    // Ctrl+Backspace (before) and Ctrl+Delete in the input line: the selection, or the word
+    // before or after the caret, by the Linux input line's rule; the whole line that way while
+    // masked, whose words are not shown.
+    void DeleteWord(bool before);
     void CreateControls();
     // The design rule at a resolution: the fonts and the panel's measures, set on the controls.
     void ApplyDesignFonts(int dpi);

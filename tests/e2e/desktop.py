@@ -16,6 +16,21 @@ STAMP = rb"\d\d:\d\d "
 DESIGN = (192, 156, 870, 640)  # the main window's frame: its place and outer size
 
 
+# The input line's editing keys as a hand types them, on both programs: what is typed, the keys,
+# what is typed after them, and the line that goes out.
+EDITING_KEYS = (
+    ("north west", ("ctrl+BackSpace",), "", b"north \r\n"),
+    ("north west", ("ctrl+BackSpace", "ctrl+BackSpace"), "south", b"south\r\n"),
+    ("north west", ("ctrl+a",), "look", b"look\r\n"),
+    ("west", ("Home",), "go ", b"go west\r\n"),
+    ("north west", ("ctrl+Left",), "x", b"north xwest\r\n"),
+    ("north west", ("shift+Home",), "up", b"up\r\n"),
+    ("north west", ("BackSpace",), "", b"north wes\r\n"),
+)
+# Two lines on the clipboard or in X's primary selection: only the first may go out.
+TWO_LINES = "north\nsay hello\n"
+
+
 def run(*args, check=True):
     return subprocess.run(args, check=check, capture_output=True, text=True).stdout
 
@@ -189,6 +204,24 @@ class DesktopTest(unittest.TestCase):
         run("xdotool", "key", "Return")
         wait_for(lambda: self.server.received() == before + text.encode() + b"\r\n",
                  "the typed line on the wire")
+
+    def assert_editing_keys_send(self, before_typing=lambda: None):
+        """Types each line of EDITING_KEYS with its keys; only what the keys leave goes out."""
+        for typed, keys, more, sent in EDITING_KEYS:
+            before = self.server.received()
+            before_typing()
+            run("xdotool", "type", "--delay", "10", typed)
+            for key in keys:
+                run("xdotool", "key", key)
+            if more:
+                run("xdotool", "type", "--delay", "10", more)
+            run("xdotool", "key", "Return")
+            try:
+                wait_for(lambda: self.server.received() == before + sent, f"{sent!r} on the wire",
+                         timeout=10)
+            except AssertionError as failure:
+                raise AssertionError(f"{failure}, after {typed!r} {keys} {more!r}: got "
+                                     f"{self.server.received()[len(before):]!r}") from None
 
     def start(self, *args, server=True):
         if server:

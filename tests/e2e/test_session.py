@@ -4,8 +4,11 @@ import re
 import time
 import unittest
 
-from desktop import (DESIGN, STAMP, DesktopTest, coloured_pixels, error_box, mapped,
-                     open_file_menu, outer_geometry, run, screenshot, wait_for, windows, wm_state)
+import subprocess
+
+from desktop import (DESIGN, STAMP, TWO_LINES, DesktopTest, coloured_pixels, error_box,
+                     file_lines, mapped, open_file_menu, outer_geometry, run, screenshot,
+                     wait_for, windows, wm_state)
 
 
 
@@ -98,6 +101,33 @@ class SessionTest(DesktopTest):
         self.assertGreater(held, 100, "no highlight while the button is held")
         self.assertGreater(released, 100, "no highlight after the release")
         self.assert_typing_reaches_the_server("look")  # the keyboard is back in the input
+
+    def test_the_editing_keys_send_what_they_leave(self):
+        program = self.start()
+        program.main_window()
+        self.assert_editing_keys_send()
+
+    def test_two_lines_pasted_or_middle_clicked_send_only_the_first(self):
+        program = self.start()
+        wid = program.main_window()
+        wait_for_design(wid)
+        _, (x, y, w, h) = outer_geometry(wid)
+        input_line = (x + w // 2, y + h - 10)  # the input line fills the panel at the bottom
+        for selection in ("clipboard", "primary"):
+            with self.subTest(selection=selection):
+                subprocess.run(["xclip", "-selection", selection], input=TWO_LINES.encode(),
+                               check=True)
+                if selection == "clipboard":
+                    run("xdotool", "key", "ctrl+v")
+                else:
+                    run("xdotool", "mousemove", "--sync", str(input_line[0]),
+                        str(input_line[1]), "click", "2")
+                run("xdotool", "key", "Return")
+                sent = b"north\r\n" * (2 if selection == "primary" else 1)
+                wait_for(lambda: self.server.received() == sent, f"{sent!r} on the wire")
+        time.sleep(0.3)  # nothing more follows
+        self.assertEqual(self.server.received(), b"north\r\nnorth\r\n")
+        self.assertEqual(file_lines(program.day_file()), [b"north", b"north"])
 
     def test_the_maximized_show_command(self):
         # (The minimized one hides into the notification area: see test_tray.py.)

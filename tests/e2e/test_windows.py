@@ -9,8 +9,8 @@ import tempfile
 import time
 import unittest
 
-from desktop import (STAMP, DesktopTest, GameServer, Program, center, coloured_pixels,
-                     file_lines, geometry, mapped, run, screenshot, wait_for, windows, wm_state)
+from desktop import (STAMP, TWO_LINES, DesktopTest, GameServer, Program, center,
+                     coloured_pixels, file_lines, geometry, mapped, run, screenshot, wait_for, windows, wm_state)
 
 WINDOWS_BUILD = os.environ.get("QUELT_WINDOWS_BUILD_DIR",
                                os.path.join(os.path.dirname(__file__), "../../build-windows"))
@@ -258,6 +258,21 @@ class WindowsProgramTest(DesktopTest):
         run("xdotool", "key", "ctrl+c")
         wait_for(lambda: re.fullmatch(r"\d\d:\d\d There is a door here\.",
                                       program.probe("clipboard")), "the dragged line copied")
+
+    def test_the_editing_keys_and_a_paste_of_two_lines_send_what_the_line_shows(self):
+        program = self.start_wine()
+        program.activate()
+        wait_for(lambda: program.probe("focus").strip() == "input", "the focus in the input")
+        # Ctrl+Backspace deletes a word, as on Linux, and no DEL character goes out.
+        self.assert_editing_keys_send(before_typing=program.activate)
+        before = self.server.received()
+        subprocess.run(["xclip", "-selection", "clipboard"], input=TWO_LINES.encode(), check=True)
+        program.activate()
+        run("xdotool", "key", "ctrl+v")
+        run("xdotool", "key", "Return")
+        wait_for(lambda: self.server.received() == before + b"north\r\n", "the first line sent")
+        self.assertNotIn(b"\x7f", self.server.received())
+        self.assertEqual(file_lines(program.day_file())[-1], b"north")  # stamped, one line
 
     def test_the_close_box_says_quit_only(self):
         program = self.start_wine()

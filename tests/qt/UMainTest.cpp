@@ -1,6 +1,7 @@
 #include "UMain.h"
 
 #include "EQueltError.h"
+#include "TInputWordCases.h"
 #include "TTestSupport.h"
 #include "TWindowParts.h"
 #include "UAnnouncer.h"
@@ -19,6 +20,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTest>
 
@@ -295,6 +297,78 @@ TEST_F(MainWindowTest, TheInputLineHidesAPasswordWhileTheServerAsksForOne) {
     ASSERT_TRUE(Server.WaitFor([](const std::string& r) { return r == "hunter2\r\n"; }, 5s));
     EXPECT_EQ(DayFile().find("hunter2"), std::string::npos);
     EXPECT_EQ(Pane().count("hunter2"), 0);
+}
+
+// Text with line breaks, however it reaches the input line, leaves only its first line there:
+// its other lines never go out as commands, nor into the day file without a stamp.
+TEST_F(MainWindowTest, TwoLinesPastedOrDroppedIntoTheInputSendOnlyTheFirst) {
+    QLineEdit* input = Window->EditInput();
+    const auto drop = [input] {
+        QMimeData data;
+        data.setText("north\nsay hello");
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(input, &enter);
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(input, &drop);
+    };
+    const struct {
+        const char* Way;
+        std::function<void()> Paste;
+    } ways[] = {
+        {"Ctrl+V", [input] { QTest::keyClick(input, Qt::Key_V, Qt::ControlModifier); }},
+        {"Shift+Insert", [input] { QTest::keyClick(input, Qt::Key_Insert, Qt::ShiftModifier); }},
+        {"the context menu's Paste", [input] { input->paste(); }},
+        {"a drop", drop},
+    };
+    std::string wire, file;
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.Way);
+        QGuiApplication::clipboard()->setText("north\r\nsay hello\r\n");
+        way.Paste();
+        EXPECT_EQ(input->text(), "north");
+        QTest::keyClick(input, Qt::Key_Return);
+        wire += "north\r\n";
+        file += "09:05 north\r\n";
+        ASSERT_TRUE(Server.WaitFor([&](const std::string& r) { return r == wire; }, 5s));
+    }
+    // Pasted into a line, the first line goes where the caret is, and the line's own text after
+    // the caret stays.
+    QTest::keyClicks(input, "say  now");
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(input, Qt::Key_Left);
+    QGuiApplication::clipboard()->setText("hello\nthere");
+    QTest::keyClick(input, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(input->text(), "say hello now");
+    EXPECT_EQ(input->cursorPosition(), 9);
+    QTest::keyClick(input, Qt::Key_Return);
+    ASSERT_TRUE(
+        Server.WaitFor([&](const std::string& r) { return r == wire + "say hello now\r\n"; }, 5s));
+    EXPECT_EQ(DayFile(), file + "09:05 say hello now\r\n");
+}
+
+// The word keys do what the Windows program's input line does, by the same table.
+TEST_F(MainWindowTest, CtrlBackspaceAndCtrlDeleteDeleteAWord) {
+    QLineEdit* input = Window->EditInput();
+    const auto put = [input](const char* marked) {
+        QString text = QString::fromLatin1(marked);
+        const int caret = int(text.indexOf(u'|'));
+        text.remove(caret, 1);
+        input->setText(text);
+        input->setCursorPosition(caret);
+    };
+    const auto marked = [input] {
+        QString text = input->text();
+        return text.insert(input->cursorPosition(), u'|').toLatin1().toStdString();
+    };
+    for (const TInputWordCase& c : InputWordCases) {
+        SCOPED_TRACE(c.Before);
+        put(c.Before);
+        QTest::keyClick(input, Qt::Key_Backspace, Qt::ControlModifier);
+        EXPECT_EQ(marked(), c.AfterCtrlBackspace);
+        put(c.Before);
+        QTest::keyClick(input, Qt::Key_Delete, Qt::ControlModifier);
+        EXPECT_EQ(marked(), c.AfterCtrlDelete);
+    }
 }
 
 // Up and Down in the input line, as typed: the lines sent come back, the password never does,

@@ -52,6 +52,28 @@ TEST(SecretEntryTest, TheLineShowsBulletsWhileTheSecretFollowsTheKeys) {
              QTest::keyClick(&e, Qt::Key_V, Qt::ControlModifier);
          },
          "mypass"},
+        {"pasting up to a CR LF",
+         [](QLineEdit& e) {
+             QGuiApplication::clipboard()->setText("pass\r\nword");
+             QTest::keyClick(&e, Qt::Key_Insert, Qt::ShiftModifier);
+         },
+         "pass"},
+        {"ctrl+backspace takes all before the caret",
+         [](QLineEdit& e) {
+             QTest::keyClicks(&e, "my pass word");
+             for (int i = 0; i < 4; ++i)
+                 QTest::keyClick(&e, Qt::Key_Left);
+             QTest::keyClick(&e, Qt::Key_Backspace, Qt::ControlModifier);
+         },
+         "word"},
+        {"ctrl+delete takes all after it",
+         [](QLineEdit& e) {
+             QTest::keyClicks(&e, "my pass word");
+             for (int i = 0; i < 4; ++i)
+                 QTest::keyClick(&e, Qt::Key_Left);
+             QTest::keyClick(&e, Qt::Key_Delete, Qt::ControlModifier);
+         },
+         "my pass "},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);

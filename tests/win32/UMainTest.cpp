@@ -4,6 +4,7 @@
 // digit), the masked input line as a password field, and its icon after Explorer restarts.
 
 #include "UMain.h"
+#include "TInputWordCases.h"
 #include "TWindowFontText.h"
 #include "UGameServer.h"
 #include "UTimeSource.h"
@@ -85,6 +86,62 @@ protected:
         return text;
     }
 };
+
+// Ctrl+Backspace and Ctrl+Delete as the keyboard sends them (the key, then for Ctrl+Backspace the
+// DEL character it makes), with the table the Linux input line is tested with; no DEL ever
+// enters the line, and while masked the keys take the whole line before or after the caret.
+TEST_F(MainWindowTest, CtrlBackspaceAndCtrlDeleteDeleteAWordAsOnLinux) {
+    ShowWindow();
+    const auto withControl = [this](WPARAM code) {
+        BYTE keys[256];
+        GetKeyboardState(keys);
+        keys[VK_CONTROL] = keys[VK_LCONTROL] = 0x80;
+        SetKeyboardState(keys);
+        SendMessageA(Window->EditInput(), WM_KEYDOWN, code, 1);
+        if (code == VK_BACK)
+            SendMessageA(Window->EditInput(), WM_CHAR, 0x7F, 1);
+        SendMessageA(Window->EditInput(), WM_KEYUP, code, 0xC0000001);
+        keys[VK_CONTROL] = keys[VK_LCONTROL] = 0;
+        SetKeyboardState(keys);
+    };
+    const auto marked = [this] {
+        DWORD start = 0, end = 0;
+        SendMessageA(Window->EditInput(), EM_GETSEL, WPARAM(&start), LPARAM(&end));
+        std::string text = Input();
+        return end == start ? text.insert(start, "|") : text;
+    };
+    const auto put = [this](std::string text) {
+        const std::size_t caret = text.find('|');
+        text.erase(caret, 1);
+        SetWindowTextA(Window->EditInput(), text.c_str());
+        SendMessageA(Window->EditInput(), EM_SETSEL, caret, caret);
+    };
+    for (const TInputWordCase& c : InputWordCases) {
+        SCOPED_TRACE(c.Before);
+        put(c.Before);
+        withControl(VK_BACK);
+        EXPECT_EQ(marked(), c.AfterCtrlBackspace);
+        put(c.Before);
+        withControl(VK_DELETE);
+        EXPECT_EQ(marked(), c.AfterCtrlDelete);
+    }
+    // A selection goes whole, as Backspace and Delete take it.
+    SetWindowTextA(Window->EditInput(), "north west");
+    SendMessageA(Window->EditInput(), EM_SETSEL, 2, 8);
+    withControl(VK_BACK);
+    EXPECT_EQ(marked(), "no|st");
+
+    Server.Send("\xff\xfb\x01Password: ");
+    ASSERT_TRUE(Until([&] { return Masked(); }));
+    put("my pass|word");
+    withControl(VK_BACK);
+    EXPECT_EQ(marked(), "|word");
+    put("my pass|word");
+    withControl(VK_DELETE);
+    EXPECT_EQ(marked(), "my pass|");
+    Type("\r");
+    ASSERT_TRUE(Server.WaitFor([](const std::string& r) { return r == "my pass\r\n"; }, 5s));
+}
 
 TEST_F(MainWindowTest, TicksSayServerLinesOnlyAndTheMaskedLineIsAPasswordField) {
     ShowWindow();
