@@ -27,7 +27,13 @@ void TTrayRules::IconLost() {
 bool TTrayRules::IconMouse(TIconMouse mouse) {
     if (mouse != TIconMouse::LeftUp && mouse != TIconMouse::LeftDouble)
         return false;
-    FTray.RestoreWindow();
+    FTray.RestoreWindow(FButton == TTaskbarButton::GivesWayToTheIcon);
     FTray.DeleteIconAfterClick();
     return true;
+}
+
+void TTrayRules::IconGoneAfterClick() {
+    if (FButton == TTaskbarButton::StaysWhileShown && FTray.WindowVisible() &&
+        !FTray.TaskbarButtonVisible())
+        FTray.ShowTaskbarButton();
 }

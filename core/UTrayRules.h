@@ -26,7 +26,8 @@ public:
     // Removes the icon once the click that brought the window back is over: where a second
     // click of a double click would land on what lay under the icon (a panel's workspace
     // switcher, say), the icon stays until the double-click time has passed. Adding the icon
-    // again before then keeps it.
+    // again before then keeps it. Once the icon has gone so, the program tells the rules
+    // (TTrayRules::IconGoneAfterClick).
     virtual void DeleteIconAfterClick() = 0;
     // The program's taskbar button.
     virtual bool TaskbarButtonVisible() = 0;
@@ -37,16 +38,19 @@ public:
     virtual void HideWindow() = 0;
     // A program started minimized, with nowhere to hide: minimized on the taskbar instead.
     virtual void MinimizeToTaskbar() = 0;
-    // Brings the application back (its taskbar button too) and the main window in the
-    // foreground, not minimized.
-    virtual void RestoreWindow() = 0;
+    // Brings the application back and the main window in the foreground, not minimized;
+    // taskbarButton: with its taskbar button, or leaving the button hidden for now.
+    virtual void RestoreWindow(bool taskbarButton) = 0;
 };
 
 // What becomes of the taskbar button while the window is shown. On Windows the icon stands in
 // for it from the window's first activation on. X11 window managers offer their own minimize
 // (the title bar's button, the window menu, the desktop's key) only to a window with a taskbar
 // entry, however they list its allowed actions, so there the button stays while the window is
-// shown and goes only while the window is hidden in the icon.
+// shown and goes only while the window is hidden in the icon. Brought back by a click on the
+// icon, the window's button then comes back as the icon goes, not before: a panel that lays
+// itself out anew for the button would move the icon away from under a double click's second
+// click, which would land on the new button and minimize the window again.
 enum class TTaskbarButton { GivesWayToTheIcon, StaysWhileShown };
 
 // When the icon shows, when the window hides into it and when it comes back, the same in both
@@ -65,6 +69,8 @@ public:
     void Minimized();
     // The mouse over the icon; true when it brought the window back.
     bool IconMouse(TIconMouse mouse);
+    // The icon went after the click that brought the window back (ITray::DeleteIconAfterClick).
+    void IconGoneAfterClick();
     // The icon went without the program taking it away: its notification area ended and none
     // took it back, or none ever took it. The taskbar button comes back, and a window hidden
     // into the icon is now an ordinary minimized one, so that it can always come back.

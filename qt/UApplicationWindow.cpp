@@ -29,12 +29,12 @@ void TApplicationWindow::Show() {
     Apply();
 }
 
-void TApplicationWindow::Restore() {
+void TApplicationWindow::Restore(bool taskbarButton) {
     if (!FMinimized)
         return;
     FMinimized = false;
-    FVisible = true;
-    Apply(); // while the window is still hidden, so that it is mapped with its button
+    FVisible = taskbarButton;
+    Apply(); // while the window is still hidden, so that it is mapped with its button or none
     if (!FMain.isVisible() || FMain.isMinimized())
         FMain.showNormal();
 }

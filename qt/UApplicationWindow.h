@@ -25,9 +25,10 @@ public:
     // Removes the taskbar button, and brings it back.
     void Hide();
     void Show();
-    // When the application is minimized: brings the taskbar button back and shows a minimized
-    // or hidden main window normally again. Otherwise nothing.
-    void Restore();
+    // When the application is minimized: shows a minimized or hidden main window normally
+    // again, with its taskbar button or (taskbarButton false) without it for now. Otherwise
+    // nothing.
+    void Restore(bool taskbarButton = true);
     // Minimizes the application, as a start-up with the minimized show command does.
     void Minimize();
     // Brings the main window to the foreground and gives it the focus.

@@ -102,7 +102,12 @@ TfQuelt::TfQuelt(TApplication& application, ITimeSource& time, std::unique_ptr<T
     // A coarse timer may fire up to 5 % late, and every late tick delays the server's text.
     FIconGoes = new QTimer(this);
     FIconGoes->setSingleShot(true);
-    connect(FIconGoes, &QTimer::timeout, this, [this] { DeleteIcon(); });
+    connect(FIconGoes, &QTimer::timeout, this, [this] {
+        FApplication.Guard([this] {
+            DeleteIcon();
+            FRules->IconGoneAfterClick();
+        });
+    });
     FTimer1 = new QTimer(this);
     FTimer1->setObjectName(QStringLiteral("Timer1"));
     FTimer1->setTimerType(Qt::PreciseTimer);

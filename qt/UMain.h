@@ -111,7 +111,7 @@ private:
     void ShowTaskbarButton() override { FApplicationWindow.Show(); }
     void HideWindow() override { hide(); }
     void MinimizeToTaskbar() override;
-    void RestoreWindow() override;
+    void RestoreWindow(bool taskbarButton) override;
 
     void ApplyDesignFonts();
     void SetUpIcon();

@@ -52,10 +52,10 @@ void TfQuelt::DeleteIconAfterClick() {
     FIconGoes->start(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100);
 }
 
-void TfQuelt::RestoreWindow() {
+void TfQuelt::RestoreWindow(bool taskbarButton) {
     if (!isVisible() && X11::Available())
         X11::SetStartState(static_cast<X11::Window>(winId()), false); // see MinimizeToTaskbar()
-    FApplicationWindow.Restore();
+    FApplicationWindow.Restore(taskbarButton);
     if (isMinimized())
         setWindowState(windowState() & ~Qt::WindowMinimized);
     show();

@@ -92,6 +92,10 @@ void TWindowController::IconMouse(TIconMouse mouse) {
     FTray.IconMouse(mouse);
 }
 
+void TWindowController::IconGoneAfterClick() {
+    FTray.IconGoneAfterClick();
+}
+
 void TWindowController::IconLost() {
     FTray.IconLost();
 }

@@ -57,6 +57,7 @@ public:
     void Activated();
     void Minimized();
     void IconMouse(TIconMouse mouse);
+    void IconGoneAfterClick();
     void IconLost();
     void Destroyed();
 

@@ -93,14 +93,16 @@ private:
     bool AddIcon() override;
     void DeleteIcon() override;
     // The notification area keeps a second click to itself: the icon goes at once.
-    void DeleteIconAfterClick() override { DeleteIcon(); }
+    void DeleteIconAfterClick() override;
     bool TaskbarButtonVisible() override { return FApplication.Visible(); }
     void HideTaskbarButton() override { FApplication.Hide(); }
     void ShowTaskbarButton() override { FApplication.Show(); }
     void HideWindow() override { ShowWindow(FHandle, SW_HIDE); }
     // The minimized application window is that already.
     void MinimizeToTaskbar() override {}
-    void RestoreWindow() override;
+    // The taskbar button is the application window's, which comes back with it: the rules ask
+    // for it (TTaskbarButton::GivesWayToTheIcon).
+    void RestoreWindow(bool taskbarButton) override;
 
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM w, LPARAM l);
     static LRESULT CALLBACK PanelProc(HWND window, UINT message, WPARAM w, LPARAM l);

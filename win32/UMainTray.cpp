@@ -71,7 +71,12 @@ void TfQuelt::DeleteIcon() {
     FIconShown = false;
 }
 
-void TfQuelt::RestoreWindow() {
+void TfQuelt::DeleteIconAfterClick() {
+    DeleteIcon();
+    FRules->IconGoneAfterClick();
+}
+
+void TfQuelt::RestoreWindow(bool) {
     FApplication.Restore();
     if (IsIconic(FHandle))
         ShowWindow(FHandle, SW_RESTORE);

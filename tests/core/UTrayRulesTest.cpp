@@ -39,14 +39,16 @@ public:
         Calls.push_back("hide window");
     }
     void MinimizeToTaskbar() override { Calls.push_back("minimize to taskbar"); }
-    void RestoreWindow() override {
-        Window = Button = true;
-        Calls.push_back("restore");
+    void RestoreWindow(bool taskbarButton) override {
+        Window = true;
+        Button = Button || taskbarButton;
+        Calls.push_back(taskbarButton ? "restore" : "restore without the button");
     }
 };
 
 // Where the desktop's window manager ties its minimize to the taskbar, the button stays while
-// the window is shown, and goes only while the window is hidden in the icon.
+// the window is shown, and goes only while the window is hidden in the icon. Brought back by the
+// icon, the window gets its button back as the icon goes after the click, not with the click.
 TEST(TrayRulesTest, AButtonThatStaysWhileShownGoesOnlyWithTheWindow) {
     TRecordingTray tray;
     TTrayRules rules(tray, TTaskbarButton::StaysWhileShown);
@@ -56,10 +58,22 @@ TEST(TrayRulesTest, AButtonThatStaysWhileShownGoesOnlyWithTheWindow) {
     rules.Minimized();
     EXPECT_FALSE(tray.Window);
     EXPECT_FALSE(tray.Button);
+    tray.Calls.clear();
     EXPECT_TRUE(rules.IconMouse(TIconMouse::LeftUp));
+    EXPECT_EQ(tray.Calls, (std::vector<std::string>{"restore without the button",
+                                                    "delete icon after the click"}));
     EXPECT_TRUE(tray.Window);
+    EXPECT_FALSE(tray.Button);
+    rules.IconGoneAfterClick();
     EXPECT_TRUE(tray.Button);
     EXPECT_FALSE(tray.Icon);
+
+    // Hidden again before the icon went, the window keeps no button.
+    rules.Minimized();
+    rules.IconMouse(TIconMouse::LeftDouble);
+    rules.Minimized();
+    rules.IconGoneAfterClick();
+    EXPECT_FALSE(tray.Button);
 }
 
 TEST(TrayRulesTest, TheIconStandsInForTheButtonAndOnlyALeftClickBringsTheWindowBack) {

@@ -26,6 +26,31 @@ KWIN_SCREENSHOT = os.path.join(HERE, "kwin_screenshot.py")
 TRAYER = ["trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height",
           "24", "--SetDockType", "true", "--SetPartialStrut", "true"]
 
+# An Xfce panel along the top with only its window list and, right after it, its tray.
+XFCE_TASKLIST_BEFORE_TRAY = """<?xml version="1.0" encoding="UTF-8"?>
+<channel name="xfce4-panel" version="1.0">
+  <property name="configver" type="int" value="2"/>
+  <property name="panels" type="array">
+    <value type="int" value="1"/>
+    <property name="panel-1" type="empty">
+      <property name="position" type="string" value="p=6;x=0;y=0"/>
+      <property name="length" type="uint" value="100"/>
+      <property name="position-locked" type="bool" value="true"/>
+      <property name="size" type="uint" value="26"/>
+      <property name="plugin-ids" type="array">
+        <value type="int" value="1"/>
+        <value type="int" value="2"/>
+      </property>
+    </property>
+  </property>
+  <property name="plugins" type="empty">
+    <property name="plugin-1" type="string" value="tasklist"/>
+    <property name="plugin-2" type="string" value="systray"/>
+  </property>
+</channel>
+"""
+
+
 def embedded_icon():
     """The icon's window once a tray embedded it and shows it."""
     for wid in windows("^Quelt client$"):
@@ -314,6 +339,34 @@ class DesktopsTest(DesktopSession):
     def test_xfce(self):
         with self.desktop(["xfwm4"], ["xfce4-panel"]):
             self.hide_and_bring_back_twice("xfce", button=(61, 15), key="alt+F9", menu=(64, 70))
+
+    # The window list right before the tray, with no gap that takes up the change: the window's
+    # taskbar button, coming back, pushes the icon to the right. A double click's second click
+    # must still land on the icon, not on the new button (which would minimize the window again).
+    def test_xfce_window_list_before_the_tray(self):
+        config = os.path.join(self.home, "config/xfce4/xfconf/xfce-perchannel-xml")
+        os.makedirs(config)
+        with open(os.path.join(config, "xfce4-panel.xml"), "w") as f:
+            f.write(XFCE_TASKLIST_BEFORE_TRAY)
+        with self.desktop(["xfwm4"], ["xfce4-panel"]):
+            program = self.start()
+            wid = program.main_window()
+            wait_for(embedded_icon, "the icon docked", timeout=20)
+            for round in range(1, 4):
+                wait_for(lambda: active(wid), f"the window active ({round})")
+                run("xdotool", "key", "alt+F9")
+                wait_for(lambda: not mapped(wid), f"the window hidden ({round})")
+                x, y, w, h = wait_for(settled(drawn_icon), f"the icon on the screen ({round})")
+                move_to(x + w // 2, y + h // 2, "click", "--repeat", "2", "--delay", "200", "1")
+                wait_for(lambda: mapped(wid) and active(wid), f"the window back ({round})")
+                wait_for(lambda: embedded_icon() is None, f"the icon gone ({round})")
+                # Its button is back, and the panel has laid itself out anew.
+                wait_for(lambda: "_NET_WM_STATE_SKIP_TASKBAR" not in wm_state(wid),
+                         f"the taskbar button back ({round})")
+                time.sleep(0.5)
+                screenshot(f"desktop-xfce-tasklist-{round}.png")
+                self.assertTrue(mapped(wid) and active(wid), f"the window lost again ({round})")
+                self.assert_typing_reaches_the_server(f"look {round}")
 
     def test_mate(self):
         with self.desktop(["marco"], ["mate-panel"]):

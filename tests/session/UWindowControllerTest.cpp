@@ -55,9 +55,9 @@ public:
     void ShowTaskbarButton() override { ButtonShown = true; }
     void HideWindow() override { Visible = false; }
     void MinimizeToTaskbar() override { Calls.push_back("minimize"); }
-    void RestoreWindow() override {
+    void RestoreWindow(bool taskbarButton) override {
         Visible = true;
-        ButtonShown = true;
+        ButtonShown = ButtonShown || taskbarButton;
     }
 };
 
