@@ -46,13 +46,17 @@ for preset in asan fuzz windows default; do
     cmake --build --preset "$0" -j"$1"' "$preset" "$jobs" "${settings[@]}" || exit 1
 done
 status=0
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+# The fuzzer keeps one core busy, so it runs beside the sanitizer suite, its output after it.
+timed "tests fuzz" ctest --preset fuzz >"$logs/fuzz" 2>&1 &
+fuzz=$!
 timed "tests asan" ctest --preset asan "${asan_filter[@]}" -j "$jobs" || status=1
-timed "tests fuzz" ctest --preset fuzz || status=1
+wait $fuzz || status=1
+cat "$logs/fuzz"
 # The Windows suite runs one test at a time, most of it waiting on Wine and the desktop, so it
 # runs beside the default suite; its output comes first, and the default suite's, whose
 # summary (and time) is ctest's last line, after it.
-logs=$(mktemp -d)
-trap 'rm -rf "$logs"' EXIT
 timed "tests windows" ctest --preset windows "${windows_filter[@]}" >"$logs/windows" 2>&1 &
 windows=$!
 ctest --preset default "${default_filter[@]}" -j "$jobs" >"$logs/default" 2>&1

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr const char* ClassName = "TfQuelt";
+constexpr const char* MainClassName = "TfQuelt";
 constexpr const char* PanelClassName = "TPanel";
 // Posted to the main window once it is shown, for FormShow.
 constexpr UINT WM_APP_SHOWN = WM_APP + 2;
@@ -36,7 +36,7 @@ void RegisterClasses(HINSTANCE instance, WNDPROC main, WNDPROC panel) {
     c.hIcon = LoadIconA(instance, "MAINICON");
     c.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
     c.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-    c.lpszClassName = ClassName;
+    c.lpszClassName = MainClassName;
     RegisterClassExA(&c);
     c.lpfnWndProc = panel;
     c.hIcon = nullptr;
@@ -86,9 +86,10 @@ TfQuelt::TfQuelt(TWin32Application& application, ITimeSource& time,
     // the work area, owned by the application window, which carries the taskbar button instead.
     const TScreenRect frame = StartFrame();
     SetLastError(ERROR_SUCCESS);
-    FHandle = CreateWindowExA(0, ClassName, Design::Title, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
-                              frame.Left, frame.Top, frame.Width, frame.Height,
-                              FApplication.Handle(), mainMenu1, FApplication.Instance(), this);
+    FHandle =
+        CreateWindowExA(0, MainClassName, Design::Title, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+                        frame.Left, frame.Top, frame.Width, frame.Height, FApplication.Handle(),
+                        mainMenu1, FApplication.Instance(), this);
     if (!FHandle) {
         const EWin32Error error = EWin32Error::Last();
         DestroyMenu(mainMenu1); // a menu a window took is destroyed with it, this one was not

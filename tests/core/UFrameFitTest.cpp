@@ -16,13 +16,13 @@ namespace {
 
 const TScreenRect DesignFrame{Design::Left, Design::Top, Design::OuterWidth, Design::OuterHeight};
 
-struct TCase {
+struct TFrameCase {
     const char* Screen;
     TScreenRect Monitor, WorkArea, Expected;
 };
 
 TEST(FrameFitTest, TheDesignWhereItFitsAndWithinTheWorkAreaWhereNot) {
-    const TCase cases[] = {
+    const TFrameCase cases[] = {
         {"1280x1024, a 25-pixel panel below",
          {0, 0, 1280, 1024},
          {0, 0, 1280, 999},
@@ -62,7 +62,7 @@ TEST(FrameFitTest, TheDesignWhereItFitsAndWithinTheWorkAreaWhereNot) {
         {"no work area known: the monitor's bounds", {0, 0, 1366, 768}, {}, {192, 128, 870, 640}},
         {"no monitor known: the design", {}, {}, {192, 156, 870, 640}},
     };
-    for (const TCase& c : cases) {
+    for (const TFrameCase& c : cases) {
         SCOPED_TRACE(c.Screen);
         const TScreenRect frame = FittedFrame(DesignFrame, c.Monitor, c.WorkArea);
         EXPECT_EQ(frame, c.Expected);

@@ -9,7 +9,7 @@
 
 namespace {
 
-struct TCase {
+struct TPlatformCase {
     const char *Platform, *Display, *WaylandDisplay, *SessionType;
     const char* Chosen; // QT_QPA_PLATFORM afterwards; null: unset
 };
@@ -22,7 +22,7 @@ void Set(const char* name, const char* value) {
 }
 
 TEST(PlatformChoiceTest, X11IsPreferredWhereAWaylandSessionOffersIt) {
-    const TCase cases[] = {
+    const TPlatformCase cases[] = {
         {nullptr, ":0", "wayland-0", "wayland", "xcb;wayland"}, // GNOME or KDE, with Xwayland
         {nullptr, ":0", "wayland-0", nullptr, "xcb;wayland"},
         {nullptr, ":0", nullptr, "wayland", "xcb;wayland"},
@@ -35,7 +35,7 @@ TEST(PlatformChoiceTest, X11IsPreferredWhereAWaylandSessionOffersIt) {
     };
     const QByteArray before = qgetenv("QT_QPA_PLATFORM"), display = qgetenv("DISPLAY"),
                      wayland = qgetenv("WAYLAND_DISPLAY"), session = qgetenv("XDG_SESSION_TYPE");
-    for (const TCase& c : cases) {
+    for (const TPlatformCase& c : cases) {
         SCOPED_TRACE(testing::Message()
                      << (c.Platform ? c.Platform : "-") << " " << (c.Display ? c.Display : "-")
                      << " " << (c.WaylandDisplay ? c.WaylandDisplay : "-") << " "

@@ -13,14 +13,14 @@ namespace {
 
 const QChar Bullet(0x2022);
 
-struct TCase {
+struct TSecretCase {
     const char* Name;
     std::function<void(QLineEdit&)> Keys;
     QString Secret;
 };
 
 TEST(SecretEntryTest, TheLineShowsBulletsWhileTheSecretFollowsTheKeys) {
-    const TCase cases[] = {
+    const TSecretCase cases[] = {
         {"typing", [](QLineEdit& e) { QTest::keyClicks(&e, "hunter2"); }, "hunter2"},
         {"backspace in the middle",
          [](QLineEdit& e) {
@@ -75,7 +75,7 @@ TEST(SecretEntryTest, TheLineShowsBulletsWhileTheSecretFollowsTheKeys) {
          },
          "my pass "},
     };
-    for (const TCase& c : cases) {
+    for (const TSecretCase& c : cases) {
         SCOPED_TRACE(c.Name);
         QLineEdit edit;
         TSecretEntry secret(edit);
