@@ -64,7 +64,10 @@ std::size_t TDayFile::Append(std::string_view data, int& error) {
 }
 
 void TDayFile::Truncate(std::int64_t size) {
-    (void)::ftruncate(static_cast<int>(FHandle), static_cast<off_t>(size));
+    // After a failed write, whose error is the one reported: a file that cannot be cut either
+    // keeps the partial line, with nothing more to say about it.
+    if (::ftruncate(static_cast<int>(FHandle), static_cast<off_t>(size)) != 0)
+        return;
 }
 
 std::int64_t TDayFile::Size() const {

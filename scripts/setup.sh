@@ -34,6 +34,7 @@ test=(
   kwin-wayland kwin-style-breeze waybar   # KDE's compositor on Wayland, with a tray of items
   plasma-workspace                        # xembedsniproxy: Plasma's X11 notification area
   desktop-file-utils appstream            # the install's launcher and app metadata, validated
+  devscripts                              # hardening-check: the program's hardening
   clang-format
   clang libclang-rt-14-dev e2fsprogs      # libFuzzer and the sanitizers; chattr
   dbus at-spi2-core python3-pyatspi orca  # the accessibility bus, and a screen reader on it
