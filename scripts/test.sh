@@ -4,7 +4,8 @@
 # whose summary ends the output.
 # Usage: scripts/test.sh [--all]
 #   (no option)  every test once, but those labelled long, which wait minutes for a dead link
-#   --all        everything, the built program under the sanitizers too (what CI runs)
+#   --all        everything, the built program under the sanitizers too, and two builds in two
+#                folders compared byte for byte (what CI runs)
 set -uo pipefail
 cd "$(dirname "$0")/.."
 # The quick command: the sanitizer build runs the tests of the code below the desktop (unit,
@@ -15,6 +16,7 @@ default_filter=(-LE long)
 windows_filter=(-LE long)
 asan_filter=(-LE "long|e2e")
 fuzz_seconds=15
+reproducible=false
 case "${1:-}" in
 "") ;;
 --all)
@@ -22,6 +24,7 @@ case "${1:-}" in
   windows_filter=()
   asan_filter=(-LE long)
   fuzz_seconds=60
+  reproducible=true
   ;;
 *)
   echo "usage: scripts/test.sh [--all]" >&2
@@ -46,6 +49,9 @@ for preset in asan fuzz windows default; do
     cmake --build --preset "$0" -j"$1"' "$preset" "$jobs" "${settings[@]}" || exit 1
 done
 status=0
+if $reproducible; then
+  timed "reproducible builds" scripts/reproducible.sh || status=1
+fi
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 # The fuzzer keeps one core busy, so it runs beside the sanitizer suite, its output after it.
