@@ -9,7 +9,7 @@
 set -euo pipefail
 
 build=(
-  g++ cmake make pkg-config python3
+  g++ cmake make pkg-config
   qt6-base-dev libxcb1-dev libxcb-res0-dev libxcb-render0-dev  # Qt 6 Widgets, and X11 calls of our own
   libgtest-dev libgmock-dev libbenchmark-dev
 )
