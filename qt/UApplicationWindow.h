@@ -28,7 +28,7 @@ public:
     // When the application is minimized: shows a minimized or hidden main window normally
     // again, with its taskbar button or (taskbarButton false) without it for now. Otherwise
     // nothing.
-    void Restore(bool taskbarButton = true);
+    void Restore(bool taskbarButton);
     // Minimizes the application, as a start-up with the minimized show command does.
     void Minimize();
     // Brings the main window to the foreground and gives it the focus.

@@ -30,8 +30,9 @@ def within(inner, outer):
 class ScreensTest(DesktopTest):
     def open_on(self, screen, window_manager, panel=None, monitors=()):
         """Opens the program on a desktop of this screen size and window manager, once the panel
-        has taken its part of the screen; the frame once it rests, and the work area."""
-        width, height = (int(v) for v in screen.split("x"))
+        has taken its part of the screen; the frame once it rests, the work area, and the
+        screenshot's path."""
+        height = int(screen.split("x")[1])
         with OtherDesktop(*window_manager, screen=screen):
             for monitor in monitors:
                 run("xrandr", "--setmonitor", *monitor)
@@ -56,7 +57,7 @@ class ScreensTest(DesktopTest):
                 program.stop()
                 self.server.stop()
                 self.program = self.server = None
-                return frame, area, (width, height), shot
+                return frame, area, shot
             finally:
                 if panel_process:
                     panel_process.kill()
@@ -66,7 +67,7 @@ class ScreensTest(DesktopTest):
         for screen in ("1366x768", "1280x720", "1024x600"):
             for manager, panel in ((["icewm"], None), (["openbox"], BOTTOM_PANEL)):
                 with self.subTest(screen=screen, window_manager=manager[0]):
-                    frame, area, (width, height), shot = self.open_on(screen, manager, panel)
+                    frame, area, shot = self.open_on(screen, manager, panel)
                     self.assertTrue(within(frame, area),
                                     f"frame {frame} outside the work area {area} ({shot})")
                     # Narrower than the design only where the screen is, and as high as the
@@ -77,13 +78,13 @@ class ScreensTest(DesktopTest):
     def test_a_large_screen_keeps_the_design(self):
         for manager, panel in ((["icewm"], None), (["openbox"], BOTTOM_PANEL)):
             with self.subTest(window_manager=manager[0]):
-                frame, _, _, _ = self.open_on("1280x1024", manager, panel)
+                frame, _, _ = self.open_on("1280x1024", manager, panel)
                 self.assertEqual(frame, DESIGN)
 
     def test_two_monitors_open_on_the_primary_one_on_the_right(self):
         monitors = (["left", "1280/338x1024/270+0+0", "none"],
                     ["*right", "1280/338x1024/270+1280+0", "none"])
-        frame, area, _, shot = self.open_on("2560x1024", ["icewm"], monitors=monitors)
+        frame, _, shot = self.open_on("2560x1024", ["icewm"], monitors=monitors)
         left, top, width, height = DESIGN
         self.assertEqual(frame, (1280 + left, top, width, height), shot)
 

@@ -10,7 +10,8 @@ import time
 import unittest
 
 from desktop import (STAMP, TWO_LINES, DesktopTest, GameServer, Program, center,
-                     coloured_pixels, file_lines, geometry, mapped, run, screenshot, wait_for, windows, wm_state)
+                     coloured_pixels, file_lines, geometry, mapped, run, screenshot, wait_for,
+                     windows, wm_state)
 
 WINDOWS_BUILD = os.environ.get("QUELT_WINDOWS_BUILD_DIR",
                                os.path.join(os.path.dirname(__file__), "../../build-windows"))

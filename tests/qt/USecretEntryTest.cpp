@@ -19,6 +19,14 @@ struct TSecretCase {
     QString Secret;
 };
 
+// Types "my pass word", puts the caret before "word" and presses Ctrl and the key.
+void ControlKeyBeforeTheLastWord(QLineEdit& edit, Qt::Key key) {
+    QTest::keyClicks(&edit, "my pass word");
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(&edit, Qt::Key_Left);
+    QTest::keyClick(&edit, key, Qt::ControlModifier);
+}
+
 TEST(SecretEntryTest, TheLineShowsBulletsWhileTheSecretFollowsTheKeys) {
     const TSecretCase cases[] = {
         {"typing", [](QLineEdit& e) { QTest::keyClicks(&e, "hunter2"); }, "hunter2"},
@@ -59,21 +67,9 @@ TEST(SecretEntryTest, TheLineShowsBulletsWhileTheSecretFollowsTheKeys) {
          },
          "pass"},
         {"ctrl+backspace takes all before the caret",
-         [](QLineEdit& e) {
-             QTest::keyClicks(&e, "my pass word");
-             for (int i = 0; i < 4; ++i)
-                 QTest::keyClick(&e, Qt::Key_Left);
-             QTest::keyClick(&e, Qt::Key_Backspace, Qt::ControlModifier);
-         },
-         "word"},
+         [](QLineEdit& e) { ControlKeyBeforeTheLastWord(e, Qt::Key_Backspace); }, "word"},
         {"ctrl+delete takes all after it",
-         [](QLineEdit& e) {
-             QTest::keyClicks(&e, "my pass word");
-             for (int i = 0; i < 4; ++i)
-                 QTest::keyClick(&e, Qt::Key_Left);
-             QTest::keyClick(&e, Qt::Key_Delete, Qt::ControlModifier);
-         },
-         "my pass "},
+         [](QLineEdit& e) { ControlKeyBeforeTheLastWord(e, Qt::Key_Delete); }, "my pass "},
     };
     for (const TSecretCase& c : cases) {
         SCOPED_TRACE(c.Name);
