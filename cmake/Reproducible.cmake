@@ -3,7 +3,8 @@
 # build in the Windows program's header, and the zip's entries dated from the source's time.
 #
 # QUELT_SOURCE_DATE: the source's time in seconds since 1970, SOURCE_DATE_EPOCH where set (as
-# distributions set it), else the last commit's time, else none.
+# distributions set it), else the last commit's time, else (a source archive without .git) one
+# fixed time, 1980-01-01 00:00:00 UTC, the earliest that a zip's entry can carry.
 add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=)
 cmake_path(IS_PREFIX PROJECT_SOURCE_DIR "${PROJECT_BINARY_DIR}" build_in_source)
 if(NOT build_in_source)
@@ -33,15 +34,13 @@ endif()
 # QUELT_SOURCE_DATE_UTC: the same time as "YYYY-MM-DD hh:mm:ss UTC" (string(TIMESTAMP) gives
 # SOURCE_DATE_EPOCH's time where that is set).
 if(NOT QUELT_SOURCE_DATE MATCHES "^[0-9]+$")
-  set(QUELT_SOURCE_DATE "")
-  set(QUELT_SOURCE_DATE_UTC "")
+  set(QUELT_SOURCE_DATE 315532800)
+endif()
+set(outer_epoch "$ENV{SOURCE_DATE_EPOCH}")
+set(ENV{SOURCE_DATE_EPOCH} ${QUELT_SOURCE_DATE})
+string(TIMESTAMP QUELT_SOURCE_DATE_UTC "%Y-%m-%d %H:%M:%S UTC" UTC)
+if(outer_epoch STREQUAL "")
+  unset(ENV{SOURCE_DATE_EPOCH})
 else()
-  set(outer_epoch "$ENV{SOURCE_DATE_EPOCH}")
-  set(ENV{SOURCE_DATE_EPOCH} ${QUELT_SOURCE_DATE})
-  string(TIMESTAMP QUELT_SOURCE_DATE_UTC "%Y-%m-%d %H:%M:%S UTC" UTC)
-  if(outer_epoch STREQUAL "")
-    unset(ENV{SOURCE_DATE_EPOCH})
-  else()
-    set(ENV{SOURCE_DATE_EPOCH} "${outer_epoch}")
-  endif()
+  set(ENV{SOURCE_DATE_EPOCH} "${outer_epoch}")
 endif()

@@ -2,7 +2,7 @@
 """The Windows zip as a player gets it: the exe, stripped, the read-me and the licence, nothing
 else, dated from the source; and the exe built hardened: ASLR, DEP and the stack protector.
 Usage: check_zip.py ZIP OBJDUMP EXE SOURCE_DATE (EXE: the exe before stripping; SOURCE_DATE:
-seconds since 1970, or empty)"""
+seconds since 1970)"""
 
 import re
 import subprocess
@@ -46,9 +46,8 @@ class WindowsZipTest(unittest.TestCase):
             self.assertIn(said, readme)
         self.assertTrue(licence.startswith("MIT License\r\n\r\nCopyright (c) 2026 The Quelt "
                                            "developers\r\n"), licence[:80])
-        if SOURCE_DATE:
-            # A zip's times are local ones, here UTC's, to the even second.
-            self.assertEqual(dates, {time.gmtime(int(SOURCE_DATE) // 2 * 2)[:6]})
+        # A zip's times are local ones, here UTC's, to the even second.
+        self.assertEqual(dates, {time.gmtime(int(SOURCE_DATE) // 2 * 2)[:6]})
 
     def test_the_exe_has_aslr_dep_and_the_stack_protector(self):
         headers = objdump(EXE)
