@@ -51,12 +51,18 @@ void TApplicationWindow::Minimize() {
 // (a focus may be coming back). A window hidden and shown again within that time still has the
 // toolkit's focus but is no longer the active window of its widgets, and the focus coming back
 // then changes nothing: no widget would have the focus, and a screen reader would not hear of
-// the window's return. It is made the active window again itself.
+// the window's return. It is made the active window again itself. Qt 6.5 deprecates the call
+// that does it in favour of activateWindow(), which asks the window system, and that is just
+// what changes nothing here; the call still does its work on Qt 6.8.
 void TApplicationWindow::BringToForeground() {
     FMain.raise();
     FMain.activateWindow();
-    if (QGuiApplication::focusWindow() == FMain.windowHandle() && !FMain.isActiveWindow())
+    if (QGuiApplication::focusWindow() == FMain.windowHandle() && !FMain.isActiveWindow()) {
+        QT_WARNING_PUSH
+        QT_WARNING_DISABLE_DEPRECATED
         QApplication::setActiveWindow(&FMain);
+        QT_WARNING_POP
+    }
 }
 
 // A hidden window's state is its property, read when it is mapped; a shown one's belongs to the

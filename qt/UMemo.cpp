@@ -65,9 +65,10 @@ void TMemo::AppendLine(std::string_view latin1, std::string_view more) {
 }
 
 void TMemo::QueueFlush() {
-    if (FHeld == 0) // else the last hold's end flushes
-        QMetaObject::invokeMethod(
-            this, [this] { Flush(); }, Qt::QueuedConnection);
+    if (FHeld == 0) { // else the last hold's end flushes
+        const auto flush = [this] { Flush(); };
+        QMetaObject::invokeMethod(this, flush, Qt::QueuedConnection);
+    }
 }
 
 TMemo::THeldRepaint::THeldRepaint(TMemo& memo) : FMemo(memo) {

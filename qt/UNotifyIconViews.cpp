@@ -96,9 +96,10 @@ bool TXEmbedIconView::nativeEventFilter(const QByteArray& type, void* message, q
         return false;
     if (const auto parent = X11::ReparentedTo(message, static_cast<X11::Window>(winId())))
         Reparented(*parent);
-    else if (const X11::Window manager = X11::TrayManagerAnnounced(message))
-        QMetaObject::invokeMethod(
-            this, [this, manager] { Dock(manager); }, Qt::QueuedConnection);
+    else if (const X11::Window manager = X11::TrayManagerAnnounced(message)) {
+        const auto dock = [this, manager] { Dock(manager); };
+        QMetaObject::invokeMethod(this, dock, Qt::QueuedConnection);
+    }
     return false;
 }
 

@@ -42,9 +42,11 @@ timed() { # a step, and its time in seconds after it
 timed "set-up" scripts/setup.sh test || exit 1
 jobs=$(nproc)
 [ "$jobs" -ge 2 ] || jobs=2
+# A player's build leaves a new compiler's or Qt's warnings as warnings; the tests' build stops
+# on every one.
 for preset in asan fuzz windows default; do
-  settings=()
-  [ "$preset" != fuzz ] || settings=(-DQUELT_FUZZ_SECONDS="$fuzz_seconds")
+  settings=(-DCMAKE_COMPILE_WARNING_AS_ERROR=ON)
+  [ "$preset" != fuzz ] || settings+=(-DQUELT_FUZZ_SECONDS="$fuzz_seconds")
   timed "build $preset" bash -c 'cmake --preset "$0" "${@:2}" >/dev/null &&
     cmake --build --preset "$0" -j"$1"' "$preset" "$jobs" "${settings[@]}" || exit 1
 done

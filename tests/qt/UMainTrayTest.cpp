@@ -115,7 +115,11 @@ TEST_F(MainTrayTest, TheFirstActivationShowsTheIconBesideTheTaskbarButton) {
     Click(TIconMouse::LeftUp);
     EXPECT_TRUE(IconGone());
     Window->clearFocus();
+    // No window active, as after a click elsewhere; Qt 6.5 deprecates the call, with no other.
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
     QApplication::setActiveWindow(nullptr);
+    QT_WARNING_POP
     ShowAndActivate();
     EXPECT_EQ(Icons, 0);
     EXPECT_EQ(Adds, 1);
