@@ -1,12 +1,22 @@
 #!/usr/bin/env bash
-# Installs what Quelt needs on Debian 12 for one or more purposes, when any of it is missing.
-# These lists are the only ones; the README points here.
+# Installs what Quelt needs on Debian 12 or 13 for one or more purposes, when any of it is
+# missing. These lists are the only ones; the README points here. On any other system it says
+# what it would need and stops, installing nothing.
 #
 # Usage: scripts/setup.sh PURPOSE...
 #   build    compile the program, the fixture game server, the tests and the benchmarks
 #   desktop  a private X desktop to run the program on (the demo without a display of yours)
 #   test     everything the whole test suite uses (build and desktop included)
 set -euo pipefail
+
+# The few names that differ between the releases: clang's sanitizer runtime carries its version.
+release=unknown
+[ ! -r /etc/os-release ] || release=$(. /etc/os-release && echo "${ID:-}-${VERSION_ID:-}")
+case "$release" in
+debian-12) clang_runtime=libclang-rt-14-dev ;;
+debian-13) clang_runtime=libclang-rt-19-dev ;;
+*) clang_runtime="libclang-rt-<clang's version>-dev" ;;
+esac
 
 build=(
   g++ cmake make pkg-config
@@ -35,8 +45,9 @@ test=(
   plasma-workspace                        # xembedsniproxy: Plasma's X11 notification area
   desktop-file-utils appstream            # the install's launcher and app metadata, validated
   devscripts                              # hardening-check: the program's hardening
+  git                                     # two clones built and compared byte for byte
   clang-format
-  clang libclang-rt-14-dev e2fsprogs      # libFuzzer and the sanitizers; chattr
+  clang "$clang_runtime" e2fsprogs        # libFuzzer and the sanitizers; chattr
   dbus at-spi2-core python3-pyatspi orca  # the accessibility bus, and a screen reader on it
   g++-mingw-w64-x86-64-posix googletest   # the Windows build, and GoogleTest's sources for it
   wine wine64                             # the Windows build's tests
@@ -53,6 +64,15 @@ for purpose in "$@"; do
   *) echo "setup.sh: no such purpose: $purpose" >&2; exit 2 ;;
   esac
 done
+case "$release" in
+debian-12 | debian-13) ;;
+*)
+  echo "setup.sh: this is not Debian 12 or 13 (/etc/os-release says ${release})." >&2
+  echo "Install these, or your system's packages of the same, then build as the README says:" >&2
+  echo "  ${packages[*]}" >&2
+  exit 1
+  ;;
+esac
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
