@@ -245,8 +245,11 @@ class DesktopSession(PrivateSession):
                     raise
 
             def start(self):
+                # An X session says what it is, as a display manager sets it (Cinnamon 6.4
+                # brings up no notification area without it).
                 test.environment = dict(os.environ, **test.session_environment(),
-                                        LIBGL_ALWAYS_SOFTWARE="1", **(environment or {}))
+                                        LIBGL_ALWAYS_SOFTWARE="1", XDG_SESSION_TYPE="x11")
+                test.environment.update(environment or {})
                 address = test.bus("--session", env=test.environment)
                 test.environment["DBUS_SESSION_BUS_ADDRESS"] = address
                 os.environ["DBUS_SESSION_BUS_ADDRESS"] = address  # put back by tearDown
