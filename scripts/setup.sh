@@ -50,6 +50,7 @@ test=(
   clang "$clang_runtime" e2fsprogs        # libFuzzer and the sanitizers; chattr
   dbus at-spi2-core python3-pyatspi orca  # the accessibility bus, and a screen reader on it
   g++-mingw-w64-x86-64-posix googletest   # the Windows build, and GoogleTest's sources for it
+  nsis                                    # the Windows installer
   wine wine64                             # the Windows build's tests
   nftables                                # networks that drop what they are sent
 )
