@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds the checkout's commit three times, in three folders of other names and depths, and
-# compares what is handed out: the windows preset's Quelt.exe and zip, and the default preset's
-# program, stripped. The first is a clone. The second is a source archive (git archive: no .git),
+# compares what is handed out: the windows preset's Quelt.exe, zip and installer, and the
+# default preset's program, stripped. The first is a clone. The second is a source archive (git archive: no .git),
 # its files dated years earlier, built as a distribution builds one, with SOURCE_DATE_EPOCH at
 # the commit's time: it must give the same bytes as the clone. The third is the archive with no
-# date at all: the same exe and program, and a zip dated from the fixed time, 1980-01-01.
+# date at all: the same exe, installer and program, and a zip dated from the fixed time,
+# 1980-01-01.
 # Usage: scripts/reproducible.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,7 +22,8 @@ done
 find "${sources[1]}" -exec touch -h -d "2001-02-03 04:05:06" {} +
 build() { # SOURCE [SOURCE_DATE_EPOCH]
   (cd "$1" && unset SOURCE_DATE_EPOCH && if [ -n "${2:-}" ]; then export SOURCE_DATE_EPOCH=$2; fi &&
-    cmake --preset windows >/dev/null && cmake --build --preset windows -j"$jobs" --target quelt_zip >/dev/null &&
+    cmake --preset windows >/dev/null &&
+    cmake --build --preset windows -j"$jobs" --target quelt_zip quelt_setup >/dev/null &&
     cmake --preset default >/dev/null && cmake --build --preset default -j"$jobs" --target quelt >/dev/null &&
     strip -o quelt.stripped build/qt/quelt)
 }
@@ -44,6 +46,7 @@ same() { # FILE SOURCE...: the same bytes in each source's build as in the first
   echo "reproducible: $file ($(sha256sum <"${sources[0]}/$file" | cut -c1-16))"
 }
 same build-windows/win32/Quelt.exe "${sources[@]:1}"
+same build-windows/Quelt-0.1-setup.exe "${sources[@]:1}"
 same quelt.stripped "${sources[@]:1}"
 same "$zip" "${sources[1]}"
 if python3 -c 'import sys, zipfile
