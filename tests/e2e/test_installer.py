@@ -111,7 +111,8 @@ class InstallerTest(DesktopTest):
     def quit_installed(self):
         wid = wait_for(lambda: [w for w in windows("^Quelt Client 0.1$") if mapped(w)],
                        "the installed program's window")[0]
-        run("xdotool", "windowclose", str(wid), check=False)
+        activate(wid)
+        run("xdotool", "key", "alt+F4")
         wait_for(lambda: not [w for w in windows("^Quelt Client 0.1$") if mapped(w)],
                  "the installed program gone", timeout=20)
 
@@ -124,8 +125,8 @@ class InstallerTest(DesktopTest):
         self.assertEqual(sorted(os.listdir(self.folder)),
                          ["LICENSE.txt", "Quelt.exe", "README.txt", "Uninstall.exe"])
         with open(os.path.join(self.folder, "Quelt.exe"), "rb") as installed, \
-                open(os.path.join(WINDOWS_BUILD, "zip/Quelt.exe"), "rb") as zipped:
-            self.assertEqual(installed.read(), zipped.read())  # the zip's stripped exe
+                open(os.path.join(WINDOWS_BUILD, "setup/Quelt.exe"), "rb") as built:
+            self.assertEqual(installed.read(), built.read())  # the stripped exe
         added = files_under(self.drive) - before
         inside = os.path.relpath(self.folder, self.drive)
         self.assertEqual({f for f in added if not f.startswith(inside + os.sep)},
@@ -171,21 +172,47 @@ class InstallerTest(DesktopTest):
 
         self.assertEqual(self.run_setup("/S"), 0)
         with open(exe, "rb") as installed, \
-                open(os.path.join(WINDOWS_BUILD, "zip/Quelt.exe"), "rb") as zipped:
-            self.assertEqual(installed.read(), zipped.read())
+                open(os.path.join(WINDOWS_BUILD, "setup/Quelt.exe"), "rb") as built:
+            self.assertEqual(installed.read(), built.read())
         for name, text in days.items():
             with open(os.path.join(self.folder, name), "rb") as f:
                 self.assertEqual(f.read(), text)
 
-        # While Quelt runs, a silent upgrade says it cannot go on and changes nothing.
+        # While Quelt runs, a silent upgrade says it cannot go on and changes nothing. (The older
+        # version shows in its read-me: the running program's own file stays as it is.)
         self.start_installed()
         wait_for(lambda: len(self.day_files()) == 3, "today's day file")
-        with open(exe, "wb") as f:
-            f.write(b"MZ an older Quelt")
+        readme = os.path.join(self.folder, "README.txt")
+        with open(readme, "wb") as f:
+            f.write(b"an older read-me")
         self.assertEqual(self.run_setup("/S"), 2)
-        with open(exe, "rb") as f:
-            self.assertEqual(f.read(), b"MZ an older Quelt")
-        self.quit_installed()
+        with open(readme, "rb") as f:
+            self.assertEqual(f.read(), b"an older read-me")
+
+        # A player is asked to close it, and goes on once it is closed.
+        process = subprocess.Popen(["wine", SETUP], env=WINE, stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            page = wait_for(lambda: [w for w in windows("^Quelt 0.1 Setup") if mapped(w)],
+                            "the installer's window")[0]
+            activate(page)
+            run("xdotool", "key", "Return")  # Install
+            box = wait_for(lambda: [w for w in windows("^Quelt 0.1 Setup")
+                                    if mapped(w) and w != page], "the box to close Quelt")[0]
+            screenshot("installer-quelt-running.png")
+            with open(readme, "rb") as f:
+                self.assertEqual(f.read(), b"an older read-me")  # nothing replaced meanwhile
+            self.quit_installed()
+            activate(box)
+            run("xdotool", "key", "Return")  # Retry
+            with open(os.path.join(WINDOWS_BUILD, "setup/README.txt"), "rb") as built:
+                new = built.read()
+            wait_for(lambda: open(readme, "rb").read() == new, "the read-me replaced")
+        finally:
+            process.kill()
+        for name, text in days.items():
+            with open(os.path.join(self.folder, name), "rb") as f:
+                self.assertEqual(f.read(), text)
 
     def test_an_uninstall_leaves_only_the_day_files(self):
         self.assertEqual(self.run_setup("/S"), 0)
