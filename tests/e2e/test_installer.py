@@ -75,6 +75,12 @@ def files_under(root):
     return found
 
 
+def installer_box(page, what):
+    """A message box of the installer's, over its page."""
+    return wait_for(lambda: [w for w in windows("^Quelt 0.1 Setup") if mapped(w) and w != page],
+                    what)[0]
+
+
 class InstallerTest(DesktopTest):
     def setUp(self):
         super().setUp()
@@ -115,6 +121,14 @@ class InstallerTest(DesktopTest):
         run("xdotool", "key", "alt+F4")
         wait_for(lambda: not [w for w in windows("^Quelt Client 0.1$") if mapped(w)],
                  "the installed program gone", timeout=20)
+
+    def open_installer(self):
+        """The installer started as a player starts it, and its window, active."""
+        process = subprocess.Popen(["wine", SETUP], env=WINE, stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        page = wait_for(lambda: [w for w in windows("^Quelt 0.1 Setup") if mapped(w)],
+                        "the installer's window")[0]
+        return process, activate(page)
 
     def day_files(self):
         return {f for f in os.listdir(self.folder) if f.startswith("quelt") and f.endswith(".log")}
@@ -190,15 +204,10 @@ class InstallerTest(DesktopTest):
             self.assertEqual(f.read(), b"an older read-me")
 
         # A player is asked to close it, and goes on once it is closed.
-        process = subprocess.Popen(["wine", SETUP], env=WINE, stdin=subprocess.DEVNULL,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        process, page = self.open_installer()
         try:
-            page = wait_for(lambda: [w for w in windows("^Quelt 0.1 Setup") if mapped(w)],
-                            "the installer's window")[0]
-            activate(page)
             run("xdotool", "key", "Return")  # Install
-            box = wait_for(lambda: [w for w in windows("^Quelt 0.1 Setup")
-                                    if mapped(w) and w != page], "the box to close Quelt")[0]
+            box = installer_box(page, "the box to close Quelt")
             screenshot("installer-quelt-running.png")
             with open(readme, "rb") as f:
                 self.assertEqual(f.read(), b"an older read-me")  # nothing replaced meanwhile
@@ -257,20 +266,15 @@ class InstallerTest(DesktopTest):
         os.makedirs(locked)
         immutable = subprocess.run(["chattr", "+i", locked], capture_output=True).returncode == 0
         self.server = GameServer(self.dir)
-        process = subprocess.Popen(["wine", SETUP], env=WINE, stdin=subprocess.DEVNULL,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        process, page = self.open_installer()
         try:
-            page = wait_for(lambda: [w for w in windows("^Quelt 0.1 Setup") if mapped(w)],
-                            "the installer's window")[0]
-            activate(page)
             screenshot("installer-folder.png")
             if immutable:
                 # The folder field has the focus: a folder in Locked is refused with a box.
                 run("xdotool", "key", "ctrl+a")
                 run("xdotool", "type", "--delay", "10", r"C:\Locked\Quelt")
                 run("xdotool", "key", "Return")
-                box = wait_for(lambda: [w for w in windows("^Quelt 0.1 Setup")
-                                        if mapped(w) and w != page], "the refusal's box")[0]
+                box = installer_box(page, "the refusal's box")
                 screenshot("installer-refused.png")
                 activate(box)
                 run("xdotool", "key", "Return")
