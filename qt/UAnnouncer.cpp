@@ -26,12 +26,21 @@ TAnnouncer::TAnnouncer(QWidget* parent) : QWidget(parent) {
     hide();
 }
 
-void TAnnouncer::Announce(const QString& text) {
+void TAnnouncer::Announce(const QString& text, TUrgency urgency) {
     Withdraw();
     if (text.isEmpty() || !Listening())
         return;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    QAccessibleAnnouncementEvent said(window(), text);
+    said.setPoliteness(urgency == TUrgency::Assertive
+                           ? QAccessible::AnnouncementPoliteness::Assertive
+                           : QAccessible::AnnouncementPoliteness::Polite);
+    QAccessible::updateAccessibility(&said);
+#else
+    (void)urgency; // a notification has none
     setAccessibleName(text);
     show(); // appearing is what a screen reader speaks
+#endif
 }
 
 void TAnnouncer::Withdraw() {

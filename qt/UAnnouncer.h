@@ -5,16 +5,22 @@
 
 #include <functional>
 
-// Says text to assistive technology without moving the focus: a notification that a screen
-// reader speaks as it appears, whatever has the focus. It takes no room and draws nothing.
+// Says text to assistive technology without moving the focus, whatever has it. On Qt 6.8 and
+// later it is an announcement of the window's (AT-SPI's object:announcement, which Orca 48
+// speaks, where it no longer speaks a notification's appearing); before, a notification that
+// appears, which Orca 43 speaks as it does. It takes no room and draws nothing.
 class TAnnouncer : public QWidget {
     Q_OBJECT
 
 public:
+    // How a text is said: after what is being said (a server's lines), or at once, cutting it
+    // short (a line the player asked for).
+    enum class TUrgency { Polite, Assertive };
+
     explicit TAnnouncer(QWidget* parent);
 
-    // Shows a notification of text (an empty text shows none), withdrawing the one before.
-    void Announce(const QString& text);
+    // Says text (an empty text says nothing), withdrawing the notification before.
+    void Announce(const QString& text, TUrgency urgency);
     // Withdraws the notification shown, if any.
     void Withdraw();
 

@@ -299,11 +299,13 @@ void TfQuelt::Announce(const std::string& lines) {
     if (lines.empty())
         FAnnouncer->Withdraw();
     else
-        AnnounceRecent(lines);
+        FAnnouncer->Announce(QString::fromLatin1(lines.data(), qsizetype(lines.size())),
+                             TAnnouncer::TUrgency::Polite);
 }
 
 void TfQuelt::AnnounceRecent(const std::string& line) {
-    FAnnouncer->Announce(QString::fromLatin1(line.data(), qsizetype(line.size())));
+    FAnnouncer->Announce(QString::fromLatin1(line.data(), qsizetype(line.size())),
+                         TAnnouncer::TUrgency::Assertive);
 }
 
 void TfQuelt::ProcessPendingEvents() {

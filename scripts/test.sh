@@ -40,14 +40,13 @@ timed() { # a step, and its time in seconds after it
   return $rc
 }
 timed "set-up" scripts/setup.sh test || exit 1
-# On Debian 13 a few cases wait on work of their own: Orca 48 says none of the server's lines
-# (it listens for announcements, which Qt 6.8 has and Qt 6.4 has not), GNOME Shell 48, KWin 6.3
-# and trayer on mutter 48 never show the window or the icon to the tests' input, Wine 10's own
+# On Debian 13 a few cases wait on work of their own: GNOME Shell 48, KWin 6.3 and trayer on
+# mutter 48 never show the window or the icon to the tests' input, Wine 10's own
 # desktop puts the window under its taskbar, and the program under Wine 10 sees 96 pixels per
 # inch whatever the resolution set for it. The tests skip them there, by name, each saying why;
 # every other case runs on both releases.
 if [ "$(. /etc/os-release && echo "${ID:-}-${VERSION_ID:-}")" = debian-13 ]; then
-  export QUELT_PENDING="OrcaTest.* GnomeShellTest.* KWinTest.* DesktopsTest.test_trayer_on_mutter
+  export QUELT_PENDING="GnomeShellTest.* KWinTest.* DesktopsTest.test_trayer_on_mutter
     WindowsProgramTest.test_small_desktops_with_a_taskbar_hold_the_whole_window
     WindowsProgramTest.test_the_design_rule_at_96_120_and_144_pixels_per_inch"
   export QUELT_PENDING_WHY="pending on Debian 13 (scripts/test.sh says why)"

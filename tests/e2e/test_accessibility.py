@@ -1,8 +1,8 @@
 """What a screen reader sees of the program, through the desktop's accessibility bus (AT-SPI) on
 a private session bus, with no screen reader running when the program starts: the controls'
-names, a server line arriving on the pane as a text insertion and said as a notification while
-the focus stays in the input line, and nothing of a masked password. Run with the system's
-Python, which has pyatspi."""
+names, a server line arriving on the pane as a text insertion and said (an announcement, or a
+notification) while the focus stays in the input line, and nothing of a masked password. Run
+with the system's Python, which has pyatspi."""
 
 import time
 import unittest
@@ -15,7 +15,7 @@ from desktop import run, wait_for
 
 class AccessibilityTest(AtSpiTest):
     EVENTS = ("object:text-changed:insert", "object:state-changed:showing",
-              "object:property-change:accessible-name")
+              "object:property-change:accessible-name", "object:announcement")
 
     def setUp(self):
         super().setUp()
@@ -52,10 +52,14 @@ class AccessibilityTest(AtSpiTest):
         inserted = wait_for(lambda: seen("object:text-changed:insert", pyatspi.ROLE_TEXT,
                                          "brass lantern"), "the insertion on the pane")
         self.assertRegex(inserted[0][3], r"^\d\d:\d\d You see a brass lantern\.\n$")
-        said = wait_for(lambda: [e for e in seen("object:state-changed:showing",
-                                                 pyatspi.ROLE_NOTIFICATION, "brass") if e[4]],
-                        "the notification")
-        self.assertEqual(said[0][2], "You see a brass lantern.")  # without the stamp
+        # Said as Qt 6.8 and later say it, an announcement of the window's, or before, as a
+        # notification that appears named with the line.
+        said = wait_for(lambda: [e[3] for e in seen("object:announcement", pyatspi.ROLE_FRAME,
+                                                    "brass")] or
+                        [e[2] for e in seen("object:state-changed:showing",
+                                            pyatspi.ROLE_NOTIFICATION, "brass") if e[4]],
+                        "the line said")
+        self.assertEqual(said, ["You see a brass lantern."])  # without the stamp
         self.assertTrue(command.getState().contains(pyatspi.STATE_FOCUSED))
         self.assertRegex(pane.queryText().getText(0, -1), r"You see a brass lantern\.\n$")
 

@@ -1,6 +1,6 @@
-"""The screen reader itself (Orca, speech and braille off, its log of what it would say): a
-server line that arrives while the player types is said, and the File menu is announced as the
-menu. Orca starts after the program, as a player may start it. Run in a PID namespace of its own
+"""The screen reader itself (Orca with speech on, as a player has it, and braille off; its log
+of what it says, which needs no speech server to be written): a server line that arrives while
+the player types is said, and the File menu is announced as the menu. Orca starts after the program, as a player may start it. Run in a PID namespace of its own
 (Orca will not start while another Orca runs) with the system's Python."""
 
 import os
@@ -56,7 +56,7 @@ class OrcaTest(AtSpiTest):
 
     def start_orca(self):
         env = dict(os.environ, HOME=self.home)
-        self.orca = subprocess.Popen(["orca", "-d", "speech", "-d", "braille", "--debug-file",
+        self.orca = subprocess.Popen(["orca", "-e", "speech", "-d", "braille", "--debug-file",
                                       self.said_file], env=env, stdout=subprocess.DEVNULL,
                                      stderr=subprocess.DEVNULL)
         wait_for(lambda: self.said(), "Orca to start", timeout=30)

@@ -404,36 +404,82 @@ TEST_F(MainWindowTest, UpAndDownRecallTheLinesSentAndNeverThePassword) {
         5s));
 }
 
+// What assistive technology is told to say, as this Qt tells it: an announcement of the
+// window's (Qt 6.8 and later), or the notification's appearing, named with the text (before).
+class TSaid : public QObject {
+public:
+    struct TSaying {
+        QString Text;
+        bool Assertive = false;
+        bool operator==(const TSaying&) const = default;
+    };
+
+    explicit TSaid(TAnnouncer& announcer) {
+        Heard().clear();
+        QAccessible::installUpdateHandler(&Hear);
+        announcer.installEventFilter(this);
+    }
+    ~TSaid() override { QAccessible::installUpdateHandler(nullptr); }
+    const std::vector<TSaying>& Sayings() const { return Heard(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(watched);
+            EXPECT_EQ(shown->role(), QAccessible::Notification);
+            Heard().push_back({shown->text(QAccessible::Name), false});
+        }
+        return false;
+    }
+
+private:
+    static std::vector<TSaying>& Heard() {
+        static std::vector<TSaying> heard;
+        return heard;
+    }
+    static void Hear([[maybe_unused]] QAccessibleEvent* event) {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+        if (event->type() == QAccessible::Announcement) {
+            const auto* said = static_cast<QAccessibleAnnouncementEvent*>(event);
+            EXPECT_TRUE(event->object()->isWidgetType() &&
+                        static_cast<QWidget*>(event->object())->isWindow());
+            Heard().push_back(
+                {said->message(),
+                 said->politeness() == QAccessible::AnnouncementPoliteness::Assertive});
+        }
+#endif
+    }
+};
+
 TEST_F(MainWindowTest, EachTickSaysItsNewLinesWithoutStampsWhileTheFocusStaysInTheInput) {
     auto* announcer = Window->findChild<TAnnouncer*>();
     ASSERT_NE(announcer, nullptr);
-    QAccessibleInterface* notification = QAccessible::queryAccessibleInterface(announcer);
-    ASSERT_NE(notification, nullptr);
-    EXPECT_EQ(notification->role(), QAccessible::Notification);
     ASSERT_TRUE(Until([&] { return Window->EditInput()->hasFocus(); }));
+    TSaid said(*announcer);
 
-    // With no assistive technology listening, nothing is shown to say it.
+    // With no assistive technology listening, nothing is said.
     bool listening = false;
     announcer->Listening = [&] { return listening; };
     Server.Send("Nobody hears this.\r\n");
     ASSERT_TRUE(Until([&] { return Pane().endsWith("Nobody hears this.\n"); }));
     QTest::qWait(250);
-    EXPECT_FALSE(announcer->isVisible());
+    EXPECT_TRUE(said.Sayings().empty());
 
     listening = true;
     QTest::keyClicks(Window->EditInput(), "half a comm");
     Server.Send("You see a lantern.\r\n\r\nExits: north\r\n");
-    ASSERT_TRUE(Until([&] { return announcer->isVisible(); }));
-    EXPECT_EQ(announcer->accessibleName(), "You see a lantern.\nExits: north");
-    EXPECT_EQ(notification->text(QAccessible::Name), "You see a lantern.\nExits: north");
+    ASSERT_TRUE(Until([&] { return !said.Sayings().empty(); }));
+    EXPECT_EQ(said.Sayings(), (std::vector<TSaid::TSaying>{{"You see a lantern.\nExits: north"}}));
     EXPECT_TRUE(Window->EditInput()->hasFocus());
     EXPECT_EQ(Window->EditInput()->text(), "half a comm");
-    // The next tick with nothing new withdraws it; the player's own lines are never said.
+    // The next tick with nothing new withdraws a notification shown; the player's own lines
+    // are never said.
     ASSERT_TRUE(Until([&] { return !announcer->isVisible(); }));
     QTest::keyClicks(Window->EditInput(), "and");
     QTest::keyClick(Window->EditInput(), Qt::Key_Return);
     ASSERT_TRUE(Server.WaitFor([](const std::string& r) { return !r.empty(); }, 5s));
     QTest::qWait(300);
+    EXPECT_EQ(said.Sayings().size(), 1u);
     EXPECT_FALSE(announcer->isVisible());
 }
 
@@ -451,15 +497,19 @@ TEST_F(MainWindowTest, AltAndADigitSaysARecentLineAndLeavesTheInputAlone) {
     ASSERT_TRUE(Until([&] { return !announcer->isVisible(); })); // the tick's own withdrawn
     Timer1(*Window).stop();
     QTest::keyClicks(Window->EditInput(), "lo");
+    TSaid said(*announcer);
     const struct {
         Qt::Key Key;
         const char* Said;
     } keys[] = {{Qt::Key_1, "line 12"}, {Qt::Key_3, "line 10"}, {Qt::Key_0, "line 3"}};
+    // Asked for, a line is said at once where the system can say so (Qt 6.8 and later).
+    const bool assertive = QT_VERSION >= QT_VERSION_CHECK(6, 8, 0);
     for (const auto& k : keys) {
         QTest::keyClick(Window->EditInput(), k.Key, Qt::AltModifier);
-        EXPECT_TRUE(announcer->isVisible());
-        EXPECT_EQ(announcer->accessibleName(), k.Said);
+        ASSERT_FALSE(said.Sayings().empty());
+        EXPECT_EQ(said.Sayings().back(), (TSaid::TSaying{k.Said, assertive}));
     }
+    EXPECT_EQ(said.Sayings().size(), std::size(keys));
     EXPECT_EQ(Window->EditInput()->text(), "lo");
     EXPECT_TRUE(Window->EditInput()->hasFocus());
 }
