@@ -10,8 +10,7 @@
 set -euo pipefail
 
 # The few names that differ between the releases: clang's sanitizer runtime carries its version.
-release=unknown
-[ ! -r /etc/os-release ] || release=$(. /etc/os-release && echo "${ID:-}-${VERSION_ID:-}")
+release=$("$(dirname "$0")/release.sh")
 case "$release" in
 debian-12) clang_runtime=libclang-rt-14-dev ;;
 debian-13) clang_runtime=libclang-rt-19-dev ;;

@@ -45,7 +45,7 @@ timed "set-up" scripts/setup.sh test || exit 1
 # desktop puts the window under its taskbar, and the program under Wine 10 sees 96 pixels per
 # inch whatever the resolution set for it. The tests skip them there, by name, each saying why;
 # every other case runs on both releases.
-if [ "$(. /etc/os-release && echo "${ID:-}-${VERSION_ID:-}")" = debian-13 ]; then
+if [ "$(scripts/release.sh)" = debian-13 ]; then
   export QUELT_PENDING="GnomeShellTest.* KWinTest.* DesktopsTest.test_trayer_on_mutter
     WindowsProgramTest.test_small_desktops_with_a_taskbar_hold_the_whole_window
     WindowsProgramTest.test_the_design_rule_at_96_120_and_144_pixels_per_inch"
