@@ -10,10 +10,18 @@ from desktop import DesktopTest, wait_for
 def find(node, predicate, depth=0):
     if node is None or depth > 12:
         return None
-    if predicate(node):
-        return node
-    for i in range(node.childCount):
-        found = find(node.getChildAtIndex(i), predicate, depth + 1)
+    try:
+        if predicate(node):
+            return node
+        children = [node.getChildAtIndex(i) for i in range(node.childCount)]
+    except GLib.GError as error:
+        # An object that went away while the tree was walked (the input line made anew as a
+        # password field, or back) is no longer there to be found.
+        if "No such object" in str(error):
+            return None
+        raise
+    for child in children:
+        found = find(child, predicate, depth + 1)
         if found:
             return found
     return None
