@@ -98,10 +98,23 @@ void PrintLayout(HWND main, const TControls& controls) {
         PrintRect("taskbar", taskbar);
 }
 
+// The probe reads the window in the screen's own pixels, as the program sees them (it is aware
+// of each monitor's resolution by its manifest). A program unaware of resolutions is handed
+// coordinates and a resolution scaled to 96 pixels per inch where the system scales such programs,
+// as Windows and Wine 10 do (Wine 8 does not).
+void BeAwareOfEachMonitor() {
+    using TSetContext = BOOL(WINAPI*)(DPI_AWARENESS_CONTEXT);
+    auto set = reinterpret_cast<TSetContext>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleA("user32.dll"), "SetProcessDpiAwarenessContext")));
+    if (set)
+        set(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     _setmode(_fileno(stdout), _O_BINARY); // the text as it is, CR LF and all
+    BeAwareOfEachMonitor();
     if (argc == 2 &&
         (std::strcmp(argv[1], "box") == 0 || std::strcmp(argv[1], "box-caption") == 0)) {
         // The program's box, whatever its caption: the only dialog on the test's desktop.
