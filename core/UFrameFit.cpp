@@ -26,3 +26,27 @@ TScreenRect FittedFrame(const TScreenRect& design, const TScreenRect& monitor,
     frame.Top = Clamped(frame.Top, frame.Height, work.Top, work.Bottom());
     return frame;
 }
+
+TScreenRect WorkAreaBeside(const TScreenRect& workArea, const TScreenRect& taskbar) {
+    const int left = std::max(workArea.Left, taskbar.Left);
+    const int top = std::max(workArea.Top, taskbar.Top);
+    const int right = std::min(workArea.Right(), taskbar.Right());
+    const int bottom = std::min(workArea.Bottom(), taskbar.Bottom());
+    if (workArea.Empty() || taskbar.Empty() || left >= right || top >= bottom)
+        return workArea;
+    TScreenRect rest = workArea;
+    const bool across = left == workArea.Left && right == workArea.Right();
+    const bool along = top == workArea.Top && bottom == workArea.Bottom();
+    if (across && bottom == workArea.Bottom() && top > workArea.Top) {
+        rest.Height = top - workArea.Top;
+    } else if (across && top == workArea.Top && bottom < workArea.Bottom()) {
+        rest.Top = bottom;
+        rest.Height = workArea.Bottom() - bottom;
+    } else if (along && right == workArea.Right() && left > workArea.Left) {
+        rest.Width = left - workArea.Left;
+    } else if (along && left == workArea.Left && right < workArea.Right()) {
+        rest.Left = right;
+        rest.Width = workArea.Right() - right;
+    }
+    return rest;
+}

@@ -23,3 +23,10 @@ struct TScreenRect {
 // (none known) is the whole monitor; with no monitor known either, the design stands as it is.
 TScreenRect FittedFrame(const TScreenRect& design, const TScreenRect& monitor,
                         const TScreenRect& workArea);
+
+// The work area less a taskbar that still lies within it. Windows leaves the taskbar out of the
+// work area, and then nothing changes; Wine 10's own desktop counts the whole screen as the work
+// area, its taskbar along the bottom included. Such a taskbar, lying across the whole work area
+// along one of its edges, takes its strip off that edge. A taskbar elsewhere (none, outside,
+// or in the middle) leaves the work area as it is, and so does one that would leave nothing.
+TScreenRect WorkAreaBeside(const TScreenRect& workArea, const TScreenRect& taskbar);

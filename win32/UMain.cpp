@@ -59,7 +59,13 @@ TScreenRect StartFrame() {
         MonitorFromPoint(POINT{Design::Left, Design::Top}, MONITOR_DEFAULTTOPRIMARY);
     if (!monitor || !GetMonitorInfoA(monitor, &info))
         return design;
-    return FittedFrame(design, ScreenRect(info.rcMonitor), ScreenRect(info.rcWork));
+    TScreenRect work = ScreenRect(info.rcWork);
+    // Wine 10's own desktop leaves its taskbar in the work area it reports.
+    RECT taskbar{};
+    if (HWND bar = FindWindowA("Shell_TrayWnd", nullptr);
+        bar && IsWindowVisible(bar) && GetWindowRect(bar, &taskbar))
+        work = WorkAreaBeside(work, ScreenRect(taskbar));
+    return FittedFrame(design, ScreenRect(info.rcMonitor), work);
 }
 
 } // namespace

@@ -72,4 +72,38 @@ TEST(FrameFitTest, TheDesignWhereItFitsAndWithinTheWorkAreaWhereNot) {
     }
 }
 
+struct TTaskbarCase {
+    const char* Desktop;
+    TScreenRect WorkArea, Taskbar, Expected;
+};
+
+TEST(FrameFitTest, ATaskbarLeftInTheWorkAreaTakesItsEdgeOff) {
+    const TScreenRect screen{0, 0, 1280, 800};
+    const TTaskbarCase cases[] = {
+        {"Wine 10's desktop: the whole screen, a 20-pixel taskbar below",
+         screen,
+         {0, 780, 1280, 20},
+         {0, 0, 1280, 780}},
+        {"a taskbar on top", screen, {0, 0, 1280, 30}, {0, 30, 1280, 770}},
+        {"on the left", screen, {0, 0, 60, 800}, {60, 0, 1220, 800}},
+        {"on the right", screen, {1220, 0, 60, 800}, {0, 0, 1220, 800}},
+        {"reaching past the screen's edges", screen, {-2, 778, 1284, 24}, {0, 0, 1280, 778}},
+        {"Windows: the taskbar already outside the work area",
+         {0, 0, 1280, 760},
+         {0, 760, 1280, 40},
+         {0, 0, 1280, 760}},
+        {"an auto-hidden taskbar's last two pixels", screen, {0, 798, 1280, 40}, {0, 0, 1280, 798}},
+        {"on another monitor", screen, {1280, 760, 1280, 40}, screen},
+        {"not across the whole edge", screen, {0, 780, 600, 20}, screen},
+        {"in the middle", screen, {0, 400, 1280, 20}, screen},
+        {"covering the whole work area", screen, {0, 0, 1280, 800}, screen},
+        {"no taskbar", screen, {}, screen},
+        {"no work area known", {}, {0, 780, 1280, 20}, {}},
+    };
+    for (const TTaskbarCase& c : cases) {
+        SCOPED_TRACE(c.Desktop);
+        EXPECT_EQ(WorkAreaBeside(c.WorkArea, c.Taskbar), c.Expected);
+    }
+}
+
 } // namespace

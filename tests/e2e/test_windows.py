@@ -437,7 +437,9 @@ class WindowsProgramTest(DesktopTest):
 
     def test_small_desktops_with_a_taskbar_hold_the_whole_window(self):
         try:
-            for size in ("1280x800", "1024x600"):
+            # Sizes among the display modes Wine 10 offers: it opens its desktop at any other
+            # size (a netbook's 1024x600) as large as the X screen.
+            for size in ("1280x800", "1024x768", "800x600"):
                 with self.subTest(desktop=size):
                     set_virtual_desktop(size)
                     program = self.start_wine()
@@ -455,7 +457,10 @@ class WindowsProgramTest(DesktopTest):
                     # the screen, as large as the design or the work area.
                     self.assertLessEqual(y + h, taskbar_top, layout)
                     self.assertTrue(x >= 0 and y >= 0 and x + w <= width, layout)
-                    self.assertEqual([w, h], [min(870, work[2]), min(640, work[3])])
+                    # Wine 8 reports the work area above the taskbar; Wine 10 the whole
+                    # screen, and the program keeps clear of the taskbar itself.
+                    room = min(work[1] + work[3], taskbar_top) - work[1]
+                    self.assertEqual([w, h], [min(870, work[2]), min(640, room)])
                     input_x, input_y, input_w, input_h = layout["input"]
                     self.assertLessEqual(input_y + input_h, taskbar_top, layout)
                     self.assertLessEqual(input_x + input_w, width, layout)
