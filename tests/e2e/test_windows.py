@@ -402,6 +402,7 @@ class WindowsProgramTest(DesktopTest):
         self.assertEqual([w for w in windows("^Quelt Client 0.1$") if mapped(w)], [])
         self.assertEqual(taskbar_buttons(), [])
         x, y = center(icon)
+        self.assert_the_tip_shows(x, y)
         run("xdotool", "mousemove", "--sync", str(x), str(y), "click", "1")
         program.main_window()
         self.assert_typing_reaches_the_server("look")
@@ -464,11 +465,27 @@ class WindowsProgramTest(DesktopTest):
                     input_x, input_y, input_w, input_h = layout["input"]
                     self.assertLessEqual(input_y + input_h, taskbar_top, layout)
                     self.assertLessEqual(input_x + input_w, width, layout)
+                    # The icon in Wine's taskbar, and its tip. Wine 10 shows the icon as a window
+                    # of its own; Wine 8 draws it, the only one, in the square at the taskbar's
+                    # right end. Wine's desktop is one X window, places counted from its corner.
+                    bar_x, bar_y, bar_w, bar_h = layout["taskbar"]
+                    icon_x, icon_y, icon_w, icon_h = layout.get(
+                        "icon", [bar_x + bar_w - bar_h, bar_y, bar_h, bar_h])
+                    desktop = geometry([w for w in windows("Wine Desktop$") if mapped(w)][0])
+                    self.assert_the_tip_shows(desktop[0] + icon_x + icon_w // 2,
+                                              desktop[1] + icon_y + icon_h // 2)
                     program.stop()
                     self.server.stop()
                     self.server = self.program = None
         finally:
             set_virtual_desktop(None)
+
+    def assert_the_tip_shows(self, x, y):
+        """The pointer rested on the icon at x, y shows the icon's tip."""
+        run("xdotool", "mousemove", "--sync", str(x - 2), str(y), "mousemove", "--sync", str(x),
+            str(y))
+        wait_for(lambda: "Quelt client" in self.program.probe("tip").splitlines(),
+                 "the icon's tip")
 
     def layout(self, program):
         return {line.split()[0]: [int(v) for v in line.split()[1:]]

@@ -3,9 +3,11 @@
 // focus, the input line's selection, the error box's text, the clipboard's text, and the layout
 // the window's design rule gave: the screen's pixels per inch, the text height of the window's
 // font, the rectangles of the window, its panel and its input line, and those of its monitor, its
-// work area and the taskbar. The error box's text and caption are printed in UTF-8, the pane's
-// text as its bytes.
-// Usage: quelt_probe text | pane | focus | selection | box | box-caption | clipboard | layout
+// work area, the taskbar and the taskbar's icon; and the text of a tip on the screen, whichever
+// program shows it (the notification area's is the desktop's). The error box's text and caption
+// are printed in UTF-8, the pane's text as its bytes.
+// Usage: quelt_probe text | pane | focus | selection | box | box-caption | clipboard | layout |
+//        tip
 
 #include "TWindowFontText.h"
 
@@ -94,8 +96,28 @@ void PrintLayout(HWND main, const TControls& controls) {
         PrintRect("monitor", monitor.rcMonitor);
         PrintRect("work", monitor.rcWork);
     }
-    if (HWND taskbar = FindWindowA("Shell_TrayWnd", nullptr); taskbar && IsWindowVisible(taskbar))
+    if (HWND taskbar = FindWindowA("Shell_TrayWnd", nullptr); taskbar && IsWindowVisible(taskbar)) {
         PrintRect("taskbar", taskbar);
+        // Wine's taskbar shows each notification-area icon as a window of its own.
+        if (HWND icon = FindWindowExA(taskbar, nullptr, "__wine_tray_icon", nullptr))
+            PrintRect("icon", icon);
+    }
+}
+
+// A tip shown on the screen: its text, which a tip control answers WM_GETTEXT with.
+BOOL CALLBACK PrintTip(HWND window, LPARAM) {
+    char kind[32];
+    GetClassNameA(window, kind, sizeof kind);
+    if (lstrcmpiA(kind, "tooltips_class32") == 0 && IsWindowVisible(window)) {
+        wchar_t text[256];
+        const LRESULT length = SendMessageW(window, WM_GETTEXT, 256, LPARAM(text));
+        char utf8[1024];
+        const int size =
+            WideCharToMultiByte(CP_UTF8, 0, text, int(length), utf8, sizeof utf8, nullptr, nullptr);
+        std::fwrite(utf8, 1, std::size_t(size), stdout);
+        std::puts("");
+    }
+    return TRUE;
 }
 
 // The probe reads the window in the screen's own pixels, as the program sees them (it is aware
@@ -125,6 +147,10 @@ int main(int argc, char** argv) {
             EnumChildWindows(box, PrintMessage, 0);
         else
             PrintUtf8(box);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "tip") == 0) {
+        EnumWindows(PrintTip, 0);
         return 0;
     }
     if (argc == 2 && std::strcmp(argv[1], "clipboard") == 0) {
