@@ -73,9 +73,19 @@ void TApplicationWindow::Apply() {
     X11::SetSkipTaskbar(static_cast<X11::Window>(FMain.winId()), !FVisible, FMain.isVisible());
 }
 
+// Only a window that has been on the screen can have been minimized by its user. Mutter 48
+// manages a new X11 window as iconic for a moment before it first shows it (while it starts its
+// window frames' program, which the first X11 program of a session waits for), and Qt takes
+// that for a minimize: hidden into the icon then, the window would never have been seen.
 bool TApplicationWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &FMain && event->type() == QEvent::Hide) {
+        FOnScreen = false;
+    } else if (watched == FMain.windowHandle() && event->type() == QEvent::Expose &&
+               FMain.windowHandle()->isExposed()) {
+        FOnScreen = true;
+    }
     if (watched == &FMain && event->type() == QEvent::WindowStateChange) {
-        if (FMain.isMinimized() && !FMinimized) {
+        if (FMain.isMinimized() && !FMinimized && FOnScreen) {
             // The notification comes at the end of the minimize, once whoever minimized the
             // window (showMinimized() among them) has finished with it.
             FMinimized = true;

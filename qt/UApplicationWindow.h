@@ -44,4 +44,6 @@ private:
     QWidget& FMain;
     bool FVisible = true;
     bool FMinimized = false;
+    // The main window has been on the screen since it was last shown.
+    bool FOnScreen = false;
 };
