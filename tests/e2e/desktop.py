@@ -166,8 +166,8 @@ class Program:
         """The main window, once it is on the screen (shown) or merely made (its native window
         exists before it is mapped, and stays unmapped while hidden)."""
         if not shown:
-            return wait_for(lambda: windows("^Quelt Client 0.1$"), "the main window")[0]
-        return wait_for(lambda: [w for w in windows("^Quelt Client 0.1$") if mapped(w)],
+            return wait_for(main_windows, "the main window")[0]
+        return wait_for(lambda: [w for w in main_windows() if mapped(w)],
                         "the main window on the screen")[0]
 
     def day_file(self):
@@ -397,6 +397,13 @@ def menu_shown():
         if "_MENU" in kind:
             return True
     return False
+
+
+def main_windows():
+    """The program's windows titled as its main window. Mutter 48 draws the frames of X11
+    windows in a program of its own, whose frame windows carry their client's title."""
+    return [w for w in windows("^Quelt Client 0.1$")
+            if '"quelt"' in run("xprop", "-id", str(w), "WM_CLASS", check=False)]
 
 
 def mapped(wid):

@@ -130,6 +130,20 @@ CINNAMON_STARTED = """(() => {
 })()"""
 
 
+# Mutter 48 gives an X window no ICCCM state: its minimize is _NET_WM_STATE_HIDDEN on a window
+# it keeps mapped, and the program's hide leaves the window unmapped, with no state.
+def withdrawn(wid):
+    """The window hidden by the program, not minimized by the window manager."""
+    return not mapped(wid) and x_state(wid) in ("Withdrawn", None)
+
+
+def minimized_in_place(wid):
+    """The window minimized by the window manager, not hidden by the program."""
+    state = x_state(wid)
+    return state == "Iconic" or (state is None and mapped(wid) and
+                                 "_NET_WM_STATE_HIDDEN" in wm_state(wid))
+
+
 def allowed_actions(wid):
     return run("xprop", "-id", str(wid), "_NET_WM_ALLOWED_ACTIONS", check=False)
 
@@ -600,15 +614,21 @@ class GnomeShellTest(PrivateSession):
             subprocess.run(["mount", "-t", "tmpfs", "hidden-systemd", "/run/systemd"], check=True)
         home = self.home
         self.join_session()
-        # GNOME 43 opens its Eval only in unsafe mode, which a shell extension may set.
+        # GNOME opens its Eval only in unsafe mode, which a shell extension may set: a script
+        # on GNOME 43, a module from GNOME 45 on.
+        version = re.search(r"(\d+)", run("gnome-shell", "--version")).group(1)
         tests = home + "/data/gnome-shell/extensions/quelt-tests@quelt.org"
         os.makedirs(tests)
         with open(tests + "/metadata.json", "w") as f:
             f.write('{"uuid": "quelt-tests@quelt.org", "name": "Quelt tests", '
-                    '"description": "Eval for the tests", "shell-version": ["43"]}')
+                    f'"description": "Eval for the tests", "shell-version": ["{version}"]}}')
         with open(tests + "/extension.js", "w") as f:
             f.write("function init() { return { enable() { global.context.unsafe_mode = true; },"
-                    " disable() {} }; }")
+                    " disable() {} }; }" if int(version) < 45 else
+                    "import {Extension} from "
+                    "'resource:///org/gnome/shell/extensions/extension.js';\n"
+                    "export default class QueltTests extends Extension {"
+                    " enable() { global.context.unsafe_mode = true; } disable() {} }\n")
         with open(home + "/system-bus.conf", "w") as f:
             f.write(self.SYSTEM_BUS)
         os.environ["DBUS_SYSTEM_BUS_ADDRESS"] = self.bus("--config-file=" + home +
@@ -634,7 +654,7 @@ class GnomeShellTest(PrivateSession):
         program = self.start()
         wid = program.main_window()
         # The shell starts in its overview, where a new window gets no focus.
-        wait_for(lambda: self.eval(f"imports.ui.main.overview.hide(); let w = {self.WINDOW}; "
+        wait_for(lambda: self.eval(f"Main.overview.hide(); let w = {self.WINDOW}; "
                                    "if (w) w.activate(global.get_current_time()); "
                                    "String(global.display.focus_window == w && w != null)")
                  == "true", "the window active")
@@ -643,7 +663,7 @@ class GnomeShellTest(PrivateSession):
     def icon(self):
         """The icon's button in the panel: x, y, width and height, when it is there at 16 pixels
         or more each way."""
-        box = self.eval("let m = imports.ui.main.panel.statusArea; "
+        box = self.eval("let m = Main.panel.statusArea; "
                         "let k = Object.keys(m)"
                         ".find(k => k.startsWith('appindicator-legacy:quelt'));"
                         " if (!k) ''; else { let [x, y] = m[k].get_transformed_position(); "
@@ -658,11 +678,19 @@ class GnomeShellTest(PrivateSession):
         self.eval("const C = imports.gi.Clutter; if (!global.quelt_pointer) global.quelt_pointer ="
                   " C.get_default_backend().get_default_seat().create_virtual_device("
                   "C.InputDeviceType.POINTER_DEVICE); let d = global.quelt_pointer; "
-                  f"d.notify_absolute_motion(global.get_current_time() * 1000, {x}, {y}); ''")
-        time.sleep(0.3)
+                  f"d.notify_absolute_motion(imports.gi.GLib.get_monotonic_time(), {x}, {y}); ''")
+        time.sleep(0.1)
+        # Mutter 48 passes an absolute motion alone on to no X11 window under it; a hand's
+        # motion goes on in steps, and Xwayland hears of those.
+        for step in (1, -1):
+            self.eval("let d = global.quelt_pointer; "
+                      f"d.notify_relative_motion(imports.gi.GLib.get_monotonic_time(), {step}, 0);"
+                      " ''")
+            time.sleep(0.1)
 
-    # With the device's own clock, as a hand's click has it: the shell hands an X icon the click
-    # with its time, and a time of 0 makes the window's activation one the shell may refuse.
+    # The pointer's and keyboard's events carry the devices' own clock, as a hand's have it: the
+    # shell hands an X icon the click with its time, and a time of 0 makes the window's
+    # activation one the shell may refuse; mutter 48 takes no other clock's times for a pointer.
     def click(self, x, y):
         self.point_at(x, y)
         self.eval("const C = imports.gi.Clutter; let d = global.quelt_pointer; "
@@ -708,7 +736,7 @@ class GnomeShellTest(PrivateSession):
             self.assertEqual(self.window("w.can_minimize()"), "true", "minimizable")
             wait_for(self.focused, f"the window focused before the key {said}")
             self.chord(125, 35)  # Super+H
-            wait_for(lambda: x_state(wid) == "Withdrawn", f"the window hidden {said}")
+            wait_for(lambda: withdrawn(wid), f"the window hidden {said}")
             x, y, w, h = wait_for(settled(self.icon), f"the icon while hidden {said}")
             for _ in range(clicks):
                 self.click(x + w / 2, y + h / 2)
@@ -718,7 +746,7 @@ class GnomeShellTest(PrivateSession):
                          f"the window back, focused {said}")
             except AssertionError as e:
                 raise AssertionError(f"{e}; mapped: {mapped(wid)}; the overview: "
-                                     f"{self.eval('String(imports.ui.main.overview.visible)')}; "
+                                     f"{self.eval('String(Main.overview.visible)')}; "
                                      f"the focus: {self.eval(FOCUS)}; the icon: {self.icon()}")
             time.sleep(0.5)  # whatever the clicks left behind has come and gone
             self.assertTrue(mapped(wid) and self.focused(), f"the window lost again {said}")
@@ -728,12 +756,13 @@ class GnomeShellTest(PrivateSession):
         """The word a double click at x, y selects, as X's primary selection holds it: once it
         differs from the one selected before, or what it is after two seconds."""
         self.point_at(x, y)
-        self.eval("const C = imports.gi.Clutter; let d = global.quelt_pointer; "
-                  "let t = global.get_current_time() * 1000; "
-                  "for (let i = 0; i < 2; i++) { "
-                  "d.notify_button(t + i * 100000, C.BUTTON_PRIMARY, C.ButtonState.PRESSED); "
-                  "d.notify_button(t + i * 100000 + 30000, C.BUTTON_PRIMARY, "
-                  "C.ButtonState.RELEASED); } ''")
+        # Each press and release as it happens: mutter 48 hands an X11 window no pointer event
+        # stamped ahead of its clock.
+        for state in ("PRESSED", "RELEASED") * 2:
+            self.eval("const C = imports.gi.Clutter; global.quelt_pointer.notify_button("
+                      "imports.gi.GLib.get_monotonic_time(), C.BUTTON_PRIMARY, "
+                      f"C.ButtonState.{state}); ''")
+            time.sleep(0.03)
         deadline = time.monotonic() + 2
         while True:
             word = run("xclip", "-o", "-selection", "primary", check=False)
@@ -754,7 +783,7 @@ class GnomeShellTest(PrivateSession):
         first = self.word_at(px, py)
         before = int(first[:3])
         self.eval("const C = imports.gi.Clutter; let d = global.quelt_pointer; "
-                  "let t = global.get_current_time() * 1000; "
+                  "let t = imports.gi.GLib.get_monotonic_time(); "
                   "for (let i = 0; i < 40; i++) d.notify_scroll_continuous(t + i * 10000, 0, "
                   "-0.25, C.ScrollSource.FINGER, C.ScrollFinishFlags.NONE); ''")
         time.sleep(0.5)
@@ -767,9 +796,9 @@ class GnomeShellTest(PrivateSession):
         wid = self.start_shown()
         # As the title bar's button does; asked again until the shell has done it.
         wait_for(lambda: self.window("(w.minimize(), w.minimized)") == "true", "the minimize")
-        wait_for(lambda: x_state(wid) == "Iconic", "an ordinary minimize")
+        wait_for(lambda: minimized_in_place(wid), "an ordinary minimize")
         self.assertEqual(self.window("w.is_skip_taskbar()"), "false")
-        self.assertEqual(self.eval("String(Object.keys(imports.ui.main.panel.statusArea)"
+        self.assertEqual(self.eval("String(Object.keys(Main.panel.statusArea)"
                                    ".find(k => k.includes('quelt')) || '')"), "", "no icon")
         self.eval(f"{self.WINDOW}.activate(global.get_current_time()); ''")
         wait_for(lambda: mapped(wid), "the window back")
