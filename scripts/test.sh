@@ -40,14 +40,6 @@ timed() { # a step, and its time in seconds after it
   return $rc
 }
 timed "set-up" scripts/setup.sh test || exit 1
-# On Debian 13 one case waits on work of its own: on Xfce 4.20 the window a click on the icon
-# brings back after the title bar's minimize is now and then left inactive (two runs in six).
-# The tests skip it there, by name, saying why; every other case runs on both releases.
-if [ "$(scripts/release.sh)" = debian-13 ]; then
-  export QUELT_PENDING="DesktopsTest.test_xfce"
-  export QUELT_PENDING_WHY="pending on Debian 13 (scripts/test.sh says why)"
-  echo "Skipped on Debian 13, pending:" $QUELT_PENDING
-fi
 jobs=$(nproc)
 [ "$jobs" -ge 2 ] || jobs=2
 # A player's build leaves a new compiler's or Qt's warnings as warnings; the tests' build stops

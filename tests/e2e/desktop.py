@@ -2,7 +2,6 @@
 program, find windows, read their X properties, drive the mouse and keyboard, take screenshots."""
 
 import ctypes
-import fnmatch
 import os
 import re
 import shutil
@@ -186,17 +185,8 @@ class Program:
             self.process.wait()
 
 
-# Cases that wait on work still to come on the release the tests run on: scripts/test.sh names
-# them in QUELT_PENDING ("Class.method" patterns), and each is skipped, saying why, where it
-# would fail.
-PENDING = os.environ.get("QUELT_PENDING", "").split()
-
-
 class DesktopTest(unittest.TestCase):
     def setUp(self):
-        case = ".".join(self.id().split(".")[-2:])
-        if any(fnmatch.fnmatchcase(case, pattern) for pattern in PENDING):
-            self.skipTest(os.environ.get("QUELT_PENDING_WHY", "pending on this release"))
         self.dir = tempfile.mkdtemp(prefix="quelt-e2e-")
         self.server = None
         self.program = None
