@@ -13,7 +13,8 @@ from gi.repository import Gio, GLib
 
 read, write = os.pipe()
 chunks = []
-reader = threading.Thread(target=lambda: chunks.extend(iter(lambda: os.read(read, 1 << 16), b"")))
+reader = threading.Thread(target=lambda: chunks.extend(iter(lambda: os.read(read, 1 << 16), b"")),
+                          daemon=True)  # a reply that never comes leaves no thread to wait on
 reader.start()
 bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
 fds = Gio.UnixFDList.new()
