@@ -154,6 +154,25 @@ TEST_F(MainTrayTest, MinimizingLeavesOnlyTheIconAndOnlyALeftClickOrDoubleClickBr
     }
 }
 
+// A window manager may hold a new window iconic for a moment before it first shows it (mutter 48
+// does, for a session's first X11 program). That is no player's minimize: the window must not
+// go into the icon before anyone saw it. Once it has been on the screen, a minimize hides it.
+TEST_F(MainTrayTest, AMinimizeBeforeTheWindowWasEverOnTheScreenHidesNothing) {
+    Create();
+    Window->setWindowState(Qt::WindowMinimized); // as the window manager reports it
+    QApplication::processEvents();
+    EXPECT_EQ(Icons, 0);
+    EXPECT_FALSE(ApplicationWindow(*Window).Minimized());
+    EXPECT_TRUE(ApplicationWindow(*Window).Visible());
+
+    Window->setWindowState(Qt::WindowNoState);
+    ShowAndActivate();
+    EXPECT_EQ(Icons, 1);
+    Window->showMinimized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Window->isVisible(); }));
+    EXPECT_TRUE(ApplicationWindow(*Window).Minimized());
+}
+
 // The second click of a double click lands on the icon, in whichever order the release and the
 // double click come: the window stays shown with the keyboard in the input line, and the icon
 // goes only after the double-click time. A minimize before then keeps it.
