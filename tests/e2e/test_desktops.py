@@ -454,7 +454,7 @@ class KWinTest(PrivateSession):
         with open(home + "/config/waybar/config", "w") as f:
             f.write('{"layer": "top", "position": "top", "height": 30, "modules-right": ["tray"],'
                     ' "tray": {"icon-size": 22}}')
-        self.launch("waybar")
+        self.waybar = self.launch("waybar")
         wait_for(lambda: "true" in self.watcher("IsStatusNotifierHostRegistered"), "waybar's tray")
 
     def watcher(self, name):
@@ -515,6 +515,14 @@ class KWinTest(PrivateSession):
             run("xdotool", "windowminimize", str(wid))
             wait_for(lambda: not mapped(wid), f"the window hidden ({round})")
             wait_for(self.shown_icon, f"the icon on the screen ({round})")
+            if round == 2:
+                # The panel ends while the window is hidden in its tray, as in a crash, and
+                # starts again: the icon comes back into the new one.
+                os.killpg(self.waybar.pid, signal.SIGKILL)
+                self.waybar.wait()
+                wait_for(lambda: not self.items(), "the icon gone with the old tray")
+                self.waybar = self.launch("waybar")
+                wait_for(self.shown_icon, "the icon in the new tray")
             self.activate()
             wait_for(lambda: mapped(wid), f"the window back ({round})")
             wait_for(lambda: str(hex(wid)) in run("xprop", "-root", "_NET_ACTIVE_WINDOW"),
@@ -767,6 +775,15 @@ class GnomeShellTest(PrivateSession):
             wait_for(self.focused, f"the window focused before the key {said}")
             self.chord(125, 35)  # Super+H
             wait_for(lambda: withdrawn(wid), f"the window hidden {said}")
+            if round == 3:
+                # The tray restarts while the window is hidden in it (the extension turned off
+                # and on again, as the Extensions app does): the icon comes back into it.
+                wait_for(self.icon, "the icon before the tray restarts")
+                self.eval("Main.extensionManager.disableExtension("
+                          "'ubuntu-appindicators@ubuntu.com'); ''")
+                wait_for(lambda: self.icon() is None, "the icon gone with the tray")
+                self.eval("Main.extensionManager.enableExtension("
+                          "'ubuntu-appindicators@ubuntu.com'); ''")
             x, y, w, h = wait_for(settled(self.icon), f"the icon while hidden {said}")
             for _ in range(clicks):
                 self.click(x + w / 2, y + h / 2)
