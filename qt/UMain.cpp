@@ -29,6 +29,11 @@ TScreenRect ScreenRect(const QRect& r) {
     return {r.x(), r.y(), r.width(), r.height()};
 }
 
+// The session's text is Latin-1, a byte a character.
+QString Latin1(const std::string& bytes) {
+    return QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
+}
+
 // The frame to open with: the design, counted from the primary monitor's corner and kept within
 // its work area (the available geometry follows the desktop's _NET_WORKAREA). Taken once, at
 // the start: a panel or a monitor that comes later moves nothing.
@@ -282,7 +287,7 @@ void TfQuelt::SetInputText(const std::string& text) {
         FSecret->Clear();
         return;
     }
-    EditInput()->setText(QString::fromLatin1(text.data(), qsizetype(text.size())));
+    EditInput()->setText(Latin1(text));
 }
 
 void TfQuelt::SetInputMasked(bool masked) {
@@ -299,13 +304,11 @@ void TfQuelt::Announce(const std::string& lines) {
     if (lines.empty())
         FAnnouncer->Withdraw();
     else
-        FAnnouncer->Announce(QString::fromLatin1(lines.data(), qsizetype(lines.size())),
-                             TAnnouncer::TUrgency::Polite);
+        FAnnouncer->Announce(Latin1(lines), TAnnouncer::TUrgency::Polite);
 }
 
 void TfQuelt::AnnounceRecent(const std::string& line) {
-    FAnnouncer->Announce(QString::fromLatin1(line.data(), qsizetype(line.size())),
-                         TAnnouncer::TUrgency::Assertive);
+    FAnnouncer->Announce(Latin1(line), TAnnouncer::TUrgency::Assertive);
 }
 
 void TfQuelt::ProcessPendingEvents() {

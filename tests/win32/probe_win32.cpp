@@ -39,13 +39,16 @@ BOOL CALLBACK Collect(HWND child, LPARAM found) {
     return TRUE;
 }
 
-void PrintUtf8(HWND window) {
-    wchar_t text[2048];
-    const int length = GetWindowTextW(window, text, 2048);
+void PrintUtf8(const wchar_t* text, int length) {
     char utf8[8192];
     const int size =
         WideCharToMultiByte(CP_UTF8, 0, text, length, utf8, sizeof utf8, nullptr, nullptr);
     std::fwrite(utf8, 1, std::size_t(size), stdout);
+}
+
+void PrintUtf8(HWND window) {
+    wchar_t text[2048];
+    PrintUtf8(text, GetWindowTextW(window, text, 2048));
 }
 
 // The error box's message: its one static control with text.
@@ -110,11 +113,7 @@ BOOL CALLBACK PrintTip(HWND window, LPARAM) {
     GetClassNameA(window, kind, sizeof kind);
     if (lstrcmpiA(kind, "tooltips_class32") == 0 && IsWindowVisible(window)) {
         wchar_t text[256];
-        const LRESULT length = SendMessageW(window, WM_GETTEXT, 256, LPARAM(text));
-        char utf8[1024];
-        const int size =
-            WideCharToMultiByte(CP_UTF8, 0, text, int(length), utf8, sizeof utf8, nullptr, nullptr);
-        std::fwrite(utf8, 1, std::size_t(size), stdout);
+        PrintUtf8(text, int(SendMessageW(window, WM_GETTEXT, 256, LPARAM(text))));
         std::puts("");
     }
     return TRUE;
