@@ -728,7 +728,7 @@ class GnomeShellTest(PrivateSession):
 
     # The pointer's and keyboard's events carry the devices' own clock, as a hand's have it: the
     # shell hands an X icon the click with its time, and a time of 0 makes the window's
-    # activation one the shell may refuse; mutter 48 takes no other clock's times for a pointer.
+    # activation one the shell may refuse.
     def click(self, x, y):
         self.point_at(x, y)
         self.eval("const C = imports.gi.Clutter; let d = global.quelt_pointer; "
@@ -803,8 +803,8 @@ class GnomeShellTest(PrivateSession):
         """The word a double click at x, y selects, as X's primary selection holds it: once it
         differs from the one selected before, or what it is after two seconds."""
         self.point_at(x, y)
-        # Each press and release as it happens: mutter 48 hands an X11 window no pointer event
-        # stamped ahead of its clock.
+        # Each press and release as it happens, a hand's time apart: sent at once, stamped
+        # ahead, they selected nothing on mutter 48.
         for state in ("PRESSED", "RELEASED") * 2:
             self.eval("const C = imports.gi.Clutter; global.quelt_pointer.notify_button("
                       "imports.gi.GLib.get_monotonic_time(), C.BUTTON_PRIMARY, "

@@ -471,7 +471,7 @@ class WindowsProgramTest(DesktopTest):
                     bar_x, bar_y, bar_w, bar_h = layout["taskbar"]
                     icon_x, icon_y, icon_w, icon_h = layout.get(
                         "icon", [bar_x + bar_w - bar_h, bar_y, bar_h, bar_h])
-                    desktop = geometry([w for w in windows("Wine Desktop$") if mapped(w)][0])
+                    desktop = geometry([d for d in windows("Wine Desktop$") if mapped(d)][0])
                     self.assert_the_tip_shows(desktop[0] + icon_x + icon_w // 2,
                                               desktop[1] + icon_y + icon_h // 2)
                     program.stop()
