@@ -238,15 +238,22 @@ bool Answers(Socket::Handle h, TGameServer& server) {
 // time, in either order of the families; the first to answer is the connection.
 TEST(TCPClientConnectTest, ASilentFirstAddressLosesTheRaceToTheNextOne) {
     for (const bool v6First : {true, false}) {
-        TGameServer server(0, v6First ? "127.0.0.1" : "::1");
-        TSilentAddress silent(v6First ? AF_INET6 : AF_INET, server.Port());
-        ASSERT_TRUE(silent.Bound);
+        // The server's free port may be another program's on the other loopback address (tests
+        // run side by side): the pair is made again on a new port until both have it.
+        std::unique_ptr<TGameServer> server;
+        std::unique_ptr<TSilentAddress> silent;
+        for (int tries = 0; tries < 20 && !(silent && silent->Bound); ++tries) {
+            silent.reset();
+            server = std::make_unique<TGameServer>(0, v6First ? "127.0.0.1" : "::1");
+            silent = std::make_unique<TSilentAddress>(v6First ? AF_INET6 : AF_INET, server->Port());
+        }
+        ASSERT_TRUE(silent->Bound);
         const auto start = std::chrono::steady_clock::now();
-        const Socket::Handle h = Socket::ConnectAny(Loopbacks(server.Port(), v6First), 5000ms);
+        const Socket::Handle h = Socket::ConnectAny(Loopbacks(server->Port(), v6First), 5000ms);
         const auto took = std::chrono::steady_clock::now() - start;
         EXPECT_GE(took, 240ms) << v6First; // the silent one had its head start
         EXPECT_LT(took, 1000ms) << v6First;
-        EXPECT_TRUE(Answers(h, server)) << v6First;
+        EXPECT_TRUE(Answers(h, *server)) << v6First;
     }
 }
 
