@@ -95,6 +95,16 @@ void Settle(Handle h);
 extern const int Refused;
 extern const int TimedOut;
 
+// The system's numbers for the ways a connection ends for good, which IsConnectionLost lists
+// once for every system. Where a system has no such error, its number repeats another's.
+extern const int Aborted;
+extern const int Reset;
+extern const int ShutDown;
+extern const int BrokenPipe;
+extern const int NetworkReset;
+extern const int HostUnreachable;
+extern const int NetworkUnreachable;
+
 // Sends all of data, retrying short writes; never raises SIGPIPE.
 Result SendAll(Handle h, const char* data, std::size_t size);
 
@@ -110,7 +120,8 @@ void Close(Handle h);
 // The user-facing description of a system error number, ending in a period.
 std::string Describe(int error);
 
-// True for the errors after which the connection is gone for good (aborted, reset, shut down).
+// True for the errors after which the connection is gone for good: aborted, reset, shut down,
+// not connected, and a dead link given up on (timed out, unreachable, the network reset).
 bool IsConnectionLost(int error);
 
 } // namespace Socket

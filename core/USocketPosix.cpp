@@ -20,6 +20,13 @@ namespace Socket {
 const int NotConnected = ENOTCONN;
 const int Refused = ECONNREFUSED;
 const int TimedOut = ETIMEDOUT;
+const int Aborted = ECONNABORTED;
+const int Reset = ECONNRESET;
+const int ShutDown = ESHUTDOWN;
+const int BrokenPipe = EPIPE;
+const int NetworkReset = ENETRESET;
+const int HostUnreachable = EHOSTUNREACH;
+const int NetworkUnreachable = ENETUNREACH;
 
 namespace {
 
@@ -163,11 +170,6 @@ long Receive(Handle h, char* buffer, std::size_t size) {
 void Close(Handle h) {
     if (h != NoHandle)
         close(h);
-}
-
-bool IsConnectionLost(int error) {
-    return error == ECONNABORTED || error == ECONNRESET || error == EPIPE || error == ESHUTDOWN ||
-           error == ENOTCONN;
 }
 
 std::string Describe(int error) {

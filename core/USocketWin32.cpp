@@ -16,6 +16,13 @@ namespace Socket {
 const int NotConnected = WSAENOTCONN;
 const int Refused = WSAECONNREFUSED;
 const int TimedOut = WSAETIMEDOUT;
+const int Aborted = WSAECONNABORTED;
+const int Reset = WSAECONNRESET;
+const int ShutDown = WSAESHUTDOWN;
+const int BrokenPipe = WSAESHUTDOWN; // Winsock reports a send after the peer's close so
+const int NetworkReset = WSAENETRESET;
+const int HostUnreachable = WSAEHOSTUNREACH;
+const int NetworkUnreachable = WSAENETUNREACH;
 
 namespace {
 
@@ -156,11 +163,6 @@ long Receive(Handle h, char* buffer, std::size_t size) {
 void Close(Handle h) {
     if (h != NoHandle)
         closesocket(Raw(h));
-}
-
-bool IsConnectionLost(int error) {
-    return error == WSAECONNABORTED || error == WSAECONNRESET || error == WSAESHUTDOWN ||
-           error == WSAENOTCONN || error == WSAENETRESET;
 }
 
 std::string Describe(int error) {
