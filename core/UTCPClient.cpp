@@ -25,11 +25,15 @@ std::exception_ptr TTCPClient::TryConnect(std::chrono::milliseconds timeout) {
     return nullptr;
 }
 
-void TTCPClient::WriteLn(std::string_view text) {
+void TTCPClient::CheckConnected() const {
     if (FState == State::ClosedBySendFailure)
         throw EQueltError("Connection Closed Gracefully.");
     if (FState != State::Connected)
         throw EQueltError("Not Connected");
+}
+
+void TTCPClient::WriteLn(std::string_view text) {
+    CheckConnected();
     FLine.assign(text);
     FLine += "\r\n";
     const Socket::Result r = Socket::SendAll(FSocket, FLine.data(), FLine.size());

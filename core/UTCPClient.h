@@ -36,6 +36,9 @@ public:
     // found the connection lost, "Not Connected" when there is no connection, ESocketError when
     // the send fails (a lost connection also closes the socket).
     void WriteLn(std::string_view text);
+    // Throws what WriteLn throws before it sends anything: "Connection Closed Gracefully." or
+    // "Not Connected"; nothing while connected.
+    void CheckConnected() const;
 
     // True when Receive would return at once. Never waits, never throws.
     bool Readable() const;

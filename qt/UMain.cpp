@@ -251,15 +251,21 @@ bool TfQuelt::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
-// Coming from anywhere but a click, the focus selects the input's whole text, so that typing
-// replaces it; Qt does exactly that for a Tab focus. An open menu keeps the keyboard: moving the
-// focus behind it would have a screen reader announce the input line in the middle of the menu.
-// A drag in the pane keeps it until the button is released.
+// An open menu keeps the keyboard, and so does the menu bar that a tap of Alt gave it: moving
+// the focus behind either would cut the player's walk through the menu short, and have a screen
+// reader announce the input line in the middle of it. A drag in the pane keeps it until the
+// button is released.
+TKeyboard TfQuelt::KeyboardAt() {
+    if (QApplication::activePopupWidget() || FUi->MainMenu1->hasFocus())
+        return TKeyboard::Menu;
+    if (MemoOutput()->Pressed())
+        return TKeyboard::Drag;
+    return EditInput()->hasFocus() ? TKeyboard::Input : TKeyboard::Elsewhere;
+}
+
+// Qt selects the whole text for a Tab focus, as the rules want it.
 void TfQuelt::FocusInput() {
-    if (QApplication::activePopupWidget() || MemoOutput()->Pressed())
-        return;
-    if (!EditInput()->hasFocus())
-        EditInput()->setFocus(Qt::TabFocusReason);
+    EditInput()->setFocus(Qt::TabFocusReason);
 }
 
 IOutputPane& TfQuelt::Pane() {
@@ -282,6 +288,7 @@ bool TfQuelt::InputHasSelection() {
     return EditInput()->hasSelectedText();
 }
 
+// setText, unlike clear(), leaves nothing for undo to bring back.
 void TfQuelt::SetInputText(const std::string& text) {
     if (text.empty()) {
         FSecret->Clear();
@@ -296,6 +303,10 @@ void TfQuelt::SetInputMasked(bool masked) {
 
 bool TfQuelt::ErrorBoxOpen() {
     return FApplication.ErrorBoxOpen();
+}
+
+void TfQuelt::ReportError(std::exception_ptr error) {
+    FApplication.HandleException(std::move(error));
 }
 
 // A notification the screen reader says while the focus stays in the input line; a tick with

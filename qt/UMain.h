@@ -93,9 +93,11 @@ private:
     bool InputHasSelection() override;
     void SetInputText(const std::string& text) override;
     void SetInputMasked(bool masked) override;
+    TKeyboard KeyboardAt() override;
     void FocusInput() override;
     void CloseWindow() override { close(); }
     bool ErrorBoxOpen() override;
+    void ReportError(std::exception_ptr error) override;
     void Announce(const std::string& lines) override;
     void AnnounceRecent(const std::string& line) override;
     void ProcessPendingEvents() override;

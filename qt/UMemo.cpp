@@ -335,6 +335,10 @@ void TMemo::keyPressEvent(QKeyEvent* event) {
     Changed();
 }
 
+bool TMemo::Pressed() const {
+    return FPressed && (QGuiApplication::mouseButtons() & Qt::LeftButton);
+}
+
 void TMemo::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return;

@@ -60,8 +60,9 @@ public:
     qint64 Caret() const { return qint64(FModel.Caret()); }
     qint64 Anchor() const { return qint64(FModel.Anchor()); }
     bool HasSelection() const { return FModel.HasSelection(); }
-    // Whether the left button, pressed in the memo, is held (a drag is selecting).
-    bool Pressed() const { return FPressed; }
+    // Whether the left button, pressed in the memo, is held (a drag is selecting). A release
+    // the memo never saw (a box opened during the drag took it) ends the drag too.
+    bool Pressed() const;
     QString SelectedText() const;
     // Selects from anchor to caret (clamped to the text) and brings the caret into view.
     void Select(qint64 anchor, qint64 caret);

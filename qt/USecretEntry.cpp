@@ -58,9 +58,10 @@ QString TSecretEntry::Text() const {
     return FMasked ? FSecret : FEdit.text();
 }
 
+// setText, unlike clear(), leaves no undo step: Ctrl+Z must not bring back what was typed.
 void TSecretEntry::Clear() {
     FSecret.clear();
-    FEdit.clear();
+    FEdit.setText(QString());
 }
 
 void TSecretEntry::Insert(const QString& text) {

@@ -22,7 +22,7 @@ public:
     bool Masked() const { return FMasked; }
     // What the player typed: the secret while masked, else the line's text.
     QString Text() const;
-    // Empties the line (and the secret).
+    // Empties the line (and the secret), with nothing for undo to bring back.
     void Clear();
 
 protected:

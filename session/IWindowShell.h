@@ -3,7 +3,13 @@
 #include "UOutputPane.h"
 #include "UTrayRules.h"
 
+#include <exception>
 #include <string>
+
+// Where the keyboard is, as far as the rules' focus decisions go: in the input line, held by
+// the player in a menu (an open menu, or the menu bar's keyboard mode after a tap of Alt) or in
+// a drag in the pane (the button still held), or anywhere else (the pane, nowhere).
+enum class TKeyboard { Input, Menu, Drag, Elsewhere };
 
 // What the main window's rules (TWindowController) need of a program's shell: the primitives
 // of its toolkit's window, controls, event loop and tray. A shell gives these, and turns its
@@ -17,20 +23,27 @@ public:
     virtual void CopyPaneSelection() = 0;
 
     // The input line: its text as typed (8-bit), whether part of it is selected, and a text put
-    // in it with the caret at its end (empty: the line emptied once a line went out).
+    // in it with the caret at its end, replacing what it held with nothing for undo to bring
+    // back (empty: the line emptied once a line went out).
     virtual std::string InputText() = 0;
     virtual bool InputHasSelection() = 0;
     virtual void SetInputText(const std::string& text) = 0;
-    // Hides what is typed (a password prompt), or shows it again.
+    // Hides what is typed (a password prompt), or shows it again; only the look and what
+    // assistive technology is told change, the text stays.
     virtual void SetInputMasked(bool masked) = 0;
-    // Gives the keyboard focus to the input line, unless the toolkit's own state keeps it where
-    // it is (an open menu, a drag in the pane).
+    // Where the keyboard is now.
+    virtual TKeyboard KeyboardAt() = 0;
+    // Gives the keyboard focus to the input line with its whole text selected, so that the next
+    // key typed replaces it.
     virtual void FocusInput() = 0;
 
     // Closes the main window, whose closing says the session's farewell (Closing()).
     virtual void CloseWindow() = 0;
     // Whether an error box is open (it runs its own event loop, ticks included).
     virtual bool ErrorBoxOpen() = 0;
+    // Shows an error the rules carry on past in the error box, as the top-level handler shows
+    // what a handler throws, and returns once it is closed.
+    virtual void ReportError(std::exception_ptr error) = 0;
 
     // What a screen reader hears: a tick's new lines as one notification (empty: the tick
     // brought nothing to say), and a recent line asked for again.

@@ -112,18 +112,26 @@ std::string TServerSession::FirstLine(const std::string& text) {
     return text.substr(0, text.find_first_of("\r\n"));
 }
 
-bool TServerSession::SubmitLine(const std::string& text) {
+TServerSession::TSubmitted TServerSession::SubmitLine(const std::string& text) {
     const std::string line = FirstLine(text);
     if (line.empty())
-        return false;
-    Send(line, FEcho.ServerEchoes());
-    return true;
+        return {};
+    return {true, Send(line, FEcho.ServerEchoes(), false)};
 }
 
-// A secret line still goes to the server as typed; the day file only learns that a line was
-// sent at that minute.
-void TServerSession::Send(const std::string& line, bool secret) {
-    FLog->Write(secret ? std::string_view("\r\n") : std::string_view(line), nullptr);
+// The day file says a line was sent only once it was: a line that never went out (no
+// connection, a dead link) is not in it. Opening the day file first keeps a line from going out
+// while the day file cannot take it, as a line that fails to log always has been.
+std::exception_ptr TServerSession::Send(const std::string& line, bool secret, bool farewell) {
+    FClient.CheckConnected();
+    std::exception_ptr unlogged;
+    try {
+        FLog->Write({}, nullptr);
+    } catch (const EInOutError&) {
+        if (!farewell)
+            throw;
+        unlogged = std::current_exception();
+    }
     try {
         FClient.WriteLn(line);
     } catch (...) {
@@ -131,14 +139,34 @@ void TServerSession::Send(const std::string& line, bool secret) {
             ForgetPrompt(); // the failed send closed the socket: no prompt is pending any more
         throw;
     }
+    if (unlogged)
+        return unlogged;
+    // A secret line still goes to the server as typed; the day file only learns that a line was
+    // sent at that minute.
+    try {
+        FLog->Write(secret ? std::string_view("\r\n") : std::string_view(line), nullptr);
+    } catch (const EInOutError&) {
+        return std::current_exception();
+    }
+    return nullptr;
 }
 
 // Once the connection is gone (the server closed it, a failed send closed it) there is nobody
-// to say goodbye to: File > Quit closes the window at once, as the close box does.
-void TServerSession::Quit() {
-    if (FClient.Connected())
-        Send("Quit", false); // our own farewell is no secret
-    FWindow.CloseWindow();
+// to say goodbye to: File > Quit closes the window at once, as the close box does. A farewell
+// the day file cannot take is said all the same, and said in full before the failure is shown:
+// while its box is open the link could end, and the window could not close then.
+std::exception_ptr TServerSession::Quit() {
+    if (!FClient.Connected()) {
+        FWindow.CloseWindow();
+        return nullptr;
+    }
+    const std::exception_ptr unlogged = Send("Quit", false, true); // our own farewell is no secret
+    if (!unlogged) {
+        FWindow.CloseWindow();
+        return nullptr;
+    }
+    Farewell();
+    return unlogged;
 }
 
 void TServerSession::Farewell() {

@@ -34,19 +34,31 @@ public:
     // in the connection.
     void Poll();
 
-    // A line the player confirmed with Enter: logs it, then sends it. Returns false, doing
-    // nothing, for an empty line; true when the line went out, so the input line can be
-    // cleared. While the server has announced a password prompt, the log gets the stamp alone.
-    // Throws when logging or sending fails; the line then stays the player's. Only the text
+    // What became of a submitted line: whether it went out, and, when it went out but the day
+    // file then failed to take it, that failure, for the caller to report once the line is
+    // the server's.
+    struct TSubmitted {
+        bool WentOut = false;
+        std::exception_ptr Unlogged;
+    };
+
+    // A line the player confirmed with Enter: sends it and logs it once it went out, so that the
+    // day file holds only what was sent. Nothing is sent for an empty line (WentOut false), nor
+    // while the day file cannot be opened, nor without a connection: those throw, before
+    // anything is logged, and the line stays the player's; so does a send that fails. While
+    // the server has announced a password prompt, the log gets the stamp alone. Only the text
     // up to its first line break counts (FirstLine), however it reached the input line: a CR or
     // LF inside would be a second command to the server and an unstamped line in the day file.
-    bool SubmitLine(const std::string& text);
+    TSubmitted SubmitLine(const std::string& text);
     // The text up to its first CR or LF.
     static std::string FirstLine(const std::string& text);
 
     // File > Quit: submits "Quit" as if typed, then closes the window; without a connection it
-    // only closes the window.
-    void Quit();
+    // only closes the window. A day file that cannot take "Quit" does not keep the farewell
+    // from being said: "Quit" and the close's farewell then go out at once, the link closes,
+    // and the failure is returned, the window left for the caller to close once it has shown
+    // it. Throws when "Quit" cannot be sent; the window then stays.
+    std::exception_ptr Quit();
 
     // The window is closing: while connected sends "quit" (unlogged), pauses 1000 ms and
     // disconnects. Throws when the send fails; the window should then stay open.
@@ -54,7 +66,10 @@ public:
 
 private:
     void Receive();
-    void Send(const std::string& line, bool secret);
+    // Sends a line and logs it once it went out (a secret as the stamp alone). farewell: a day
+    // file that cannot be opened does not keep it back, and the failure is returned; any other
+    // line it keeps back, by throwing. Returns the day file's failure for a line that went out.
+    std::exception_ptr Send(const std::string& line, bool secret, bool farewell);
     void Disconnect();
     // No password prompt is pending any more: the input line shows what is typed again.
     void ForgetPrompt();

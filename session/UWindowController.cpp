@@ -16,7 +16,7 @@ bool TWindowController::Start(std::exception_ptr connectFailure) {
 }
 
 void TWindowController::Shown() {
-    FShell.FocusInput();
+    FocusInput();
 }
 
 void TWindowController::Tick() {
@@ -38,11 +38,14 @@ bool TWindowController::KeyPress(char key) {
         return false;
     const bool secret = FMasked;
     const std::string line = TServerSession::FirstLine(FShell.InputText());
-    if (!FSession.SubmitLine(line))
+    const TServerSession::TSubmitted sent = FSession.SubmitLine(line);
+    if (!sent.WentOut)
         return false;
     if (!secret)
         FHistory.Add(line);
     FShell.SetInputText({});
+    if (sent.Unlogged)
+        FShell.ReportError(sent.Unlogged);
     return true;
 }
 
@@ -73,7 +76,10 @@ void TWindowController::SayRecentLine(int n) {
 }
 
 void TWindowController::Quit() {
-    FSession.Quit();
+    if (const std::exception_ptr unlogged = FSession.Quit()) {
+        FShell.ReportError(unlogged);
+        FShell.CloseWindow();
+    }
 }
 
 void TWindowController::Closing() {
@@ -104,7 +110,21 @@ void TWindowController::Destroyed() {
     FTray.Destroyed();
 }
 
+// A secret typed for a prompt that ended before Enter (the server no longer hides what is
+// typed, the link closed or reset, the send failed) would show in the clear once the mask came
+// off, and go out and into the day file and the line history as an ordinary line: the input
+// line is emptied first, with nothing for undo to bring back.
 void TWindowController::SetInputMasked(bool masked) {
+    if (!masked)
+        FShell.SetInputText({});
     FMasked = masked;
     FShell.SetInputMasked(masked);
+}
+
+// The keyboard comes back to the input line at every tick, but not from the player's hands: a
+// menu walked with the keys (a tap of Alt gives the menu bar the keyboard) or a drag in the
+// pane keeps it until it ends.
+void TWindowController::FocusInput() {
+    if (FShell.KeyboardAt() == TKeyboard::Elsewhere)
+        FShell.FocusInput();
 }

@@ -36,7 +36,8 @@ public:
     // said, however the tick ends.
     void Tick();
     // EditInputKeyPress: a key typed into the input line; Enter submits the line. True when
-    // the key was swallowed.
+    // the key was swallowed. A line that went out is the server's, even when the day file then
+    // failed to take it: the line is cleared, and the failure shown (IWindowShell::ReportError).
     bool KeyPress(char key);
     // Up (older) or Down in the input line: the lines sent this session, as TLineHistory walks
     // them; a masked line is never among them, and a masked input line does not walk. True when
@@ -47,7 +48,8 @@ public:
     bool CopyKey();
     // Alt+1 to Alt+9, and Alt+0 for the tenth: the n-th most recent line said again.
     void SayRecentLine(int n);
-    // Quit1Click: File > Quit.
+    // Quit1Click: File > Quit. A farewell the day file cannot take is still said, the failure
+    // shown once, and the window closes.
     void Quit();
     // FormClose: the window is closing. Throws when the farewell could not be sent; the window
     // should then stay open.
@@ -70,7 +72,7 @@ private:
     IOutputPane& OutputPane() override { return FSpeech; }
     bool WindowVisible() override { return FShell.WindowVisible(); }
     void SetInputMasked(bool masked) override;
-    void FocusInput() override { FShell.FocusInput(); }
+    void FocusInput() override;
     void CloseWindow() override { FShell.CloseWindow(); }
     void ProcessPendingEvents() override { FShell.ProcessPendingEvents(); }
     void SetTimerEnabled(bool enabled) override { FShell.SetTimerEnabled(enabled); }

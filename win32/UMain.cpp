@@ -330,7 +330,8 @@ void TfQuelt::FormClose() {
     DestroyWindow(FHandle);
 }
 
-// The caret at the end, as the player left it typing.
+// The caret at the end, as the player left it typing. A new text leaves the edit control nothing
+// to undo.
 void TfQuelt::SetInputText(const std::string& text) {
     SetWindowTextA(FInput, text.c_str());
     SendMessageA(FInput, EM_SETSEL, WPARAM(text.size()), LPARAM(text.size()));
@@ -356,11 +357,16 @@ void TfQuelt::SetInputMasked(bool masked) {
     InvalidateRect(FInput, nullptr, TRUE);
 }
 
-// Coming from anywhere but a click, the focus selects the input's whole text, so that typing
-// replaces it. An open menu keeps the keyboard, and a drag in the pane until its release.
+// The menu loop runs for an open menu and for the menu bar that a tap of Alt gave the keyboard.
+TKeyboard TfQuelt::KeyboardAt() {
+    if (FInMenu)
+        return TKeyboard::Menu;
+    if (FMemoOutput->Dragging())
+        return TKeyboard::Drag;
+    return GetFocus() == FInput ? TKeyboard::Input : TKeyboard::Elsewhere;
+}
+
 void TfQuelt::FocusInput() {
-    if (FInMenu || FMemoOutput->Dragging() || GetFocus() == FInput)
-        return;
     SetFocus(FInput);
     SendMessageA(FInput, EM_SETSEL, 0, -1);
 }

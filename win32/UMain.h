@@ -80,9 +80,13 @@ private:
     bool InputHasSelection() override;
     void SetInputText(const std::string& text) override;
     void SetInputMasked(bool masked) override;
+    TKeyboard KeyboardAt() override;
     void FocusInput() override;
     void CloseWindow() override { SendMessageA(FHandle, WM_CLOSE, 0, 0); }
     bool ErrorBoxOpen() override { return FApplication.ErrorBoxOpen(); }
+    void ReportError(std::exception_ptr error) override {
+        FApplication.HandleException(std::move(error));
+    }
     void Announce(const std::string& lines) override;
     void AnnounceRecent(const std::string& line) override;
     void ProcessPendingEvents() override { FApplication.ProcessMessages(); }

@@ -299,6 +299,38 @@ TEST_F(MainWindowTest, TheInputLineHidesAPasswordWhileTheServerAsksForOne) {
     EXPECT_EQ(Pane().count("hunter2"), 0);
 }
 
+// A secret typed for a prompt that ends before Enter is emptied as the mask goes, with nothing
+// for undo to bring back: it never shows, goes out or reaches the day file as an ordinary line.
+TEST_F(MainWindowTest, APasswordPromptThatEndsBeforeEnterTakesTheTypedSecretWithIt) {
+    Server.Send("\xff\xfb\x01Password: ");
+    ASSERT_TRUE(Until([&] { return Window->InputMasked(); }));
+    QTest::keyClicks(Window->EditInput(), "hunter2");
+    Server.Send("\xff\xfc\x01\r\n");
+    ASSERT_TRUE(Until([&] { return !Window->InputMasked(); }));
+    EXPECT_EQ(Window->EditInput()->text(), "");
+    QTest::keyClick(Window->EditInput(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Window->EditInput()->text(), "");
+    QTest::keyClick(Window->EditInput(), Qt::Key_Return);
+    QTest::keyClicks(Window->EditInput(), "look");
+    QTest::keyClick(Window->EditInput(), Qt::Key_Return);
+    ASSERT_TRUE(Server.WaitFor([](const std::string& r) { return r == "look\r\n"; }, 5s));
+    EXPECT_EQ(DayFile().find("hunter2"), std::string::npos);
+}
+
+// File > Quit says its farewell even where the day file cannot take it: one box, then the
+// window closes.
+TEST_F(MainWindowTest, FileQuitWithADayFileThatCannotBeWrittenStillSaysFarewellAndCloses) {
+    std::filesystem::remove_all(Dir.Path());
+    TBoxWatcher box;
+    box.Arm();
+    Window->Quit1()->trigger();
+    EXPECT_EQ(box.Seen, 1);
+    EXPECT_EQ(box.Text, "Invalid filename.");
+    EXPECT_TRUE(Window->Closed());
+    ASSERT_TRUE(Server.WaitForDisconnect(5s));
+    EXPECT_EQ(Server.Received(), "Quit\r\nquit\r\n");
+}
+
 // Text with line breaks, however it reaches the input line, leaves only its first line there:
 // its other lines never go out as commands, nor into the day file without a stamp.
 TEST_F(MainWindowTest, TwoLinesPastedOrDroppedIntoTheInputSendOnlyTheFirst) {
@@ -528,6 +560,37 @@ TEST_F(MainWindowTest, ATickLeavesTheFocusAloneWhileAMenuIsOpen) {
     ASSERT_TRUE(Until([&] { return QApplication::activePopupWidget() == nullptr; }));
     Window->Timer1Timer();
     EXPECT_TRUE(Window->EditInput()->hasFocus());
+}
+
+// A tap of Alt gives the menu bar the keyboard, to walk the menu with the arrow keys: the ticks
+// leave it there, and the typed line comes back as it was, not selected for the next key to
+// replace.
+TEST_F(MainWindowTest, ATapOfAltLeavesTheMenuBarTheKeyboardAndTheTypedLineAlone) {
+    ASSERT_TRUE(Until([&] { return Window->EditInput()->hasFocus(); }));
+    QTest::keyClicks(Window->EditInput(), "look");
+    QTest::keyClick(Window->EditInput(), Qt::Key_Alt);
+    ASSERT_TRUE(Until([&] { return Window->menuBar()->hasFocus(); }));
+    QTest::qWait(350); // three ticks
+    EXPECT_TRUE(Window->menuBar()->hasFocus());
+    QTest::keyClick(Window->menuBar(), Qt::Key_Escape);
+    ASSERT_TRUE(Until([&] { return Window->EditInput()->hasFocus(); }));
+    EXPECT_FALSE(Window->EditInput()->hasSelectedText());
+    QTest::keyClicks(Window->EditInput(), " north");
+    QTest::keyClick(Window->EditInput(), Qt::Key_Return);
+    ASSERT_TRUE(Server.WaitFor([](const std::string& r) { return r == "look north\r\n"; }, 5s));
+}
+
+// A drag whose release the pane never saw (a box took it) is over: the next tick gives the
+// keyboard back.
+TEST_F(MainWindowTest, ADragWhoseReleaseWentElsewhereGivesTheKeyboardBack) {
+    Server.Send("north gate\r\n");
+    ASSERT_TRUE(Until([&] { return Pane().endsWith("north gate\n"); }));
+    TMemo* pane = Window->MemoOutput();
+    QTest::mousePress(pane, Qt::LeftButton, {}, pane->CharacterRect(6).center());
+    QTest::qWait(250);
+    ASSERT_TRUE(pane->hasFocus());
+    QTest::mouseRelease(Window->Pnl1(), Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_TRUE(Until([&] { return Window->EditInput()->hasFocus(); }, 500));
 }
 
 TEST(MainWindowStartTest, ARefusedConnectShowsTheBoxAndNeverTheWindow) {

@@ -72,7 +72,12 @@ protected:
     // Sends bytes from the server and waits until the client's socket has them all.
     void Arrive(const std::string& bytes) { ASSERT_TRUE(Arrived(Server, Client, bytes)); }
 
-    bool Type(const std::string& text) { return Session.SubmitLine(text); }
+    // Submits a line; true when it went out, which a failure to log it afterwards fails.
+    bool Type(const std::string& text) {
+        const TServerSession::TSubmitted sent = Session.SubmitLine(text);
+        EXPECT_FALSE(sent.Unlogged);
+        return sent.WentOut;
+    }
 
     std::string TickError() {
         return ErrorMessage([this] { Session.Poll(); });
@@ -118,7 +123,7 @@ TEST_F(ServerSessionTest, ASubmittedLineIsLoggedThenSentAndAnEmptyOneIsNot) {
 }
 
 TEST_F(ServerSessionTest, QuitSendsQuitLoggedThenQuitUnloggedPausesAndDisconnects) {
-    Session.Quit();
+    EXPECT_FALSE(Session.Quit());
     ASSERT_TRUE(Server.WaitForDisconnect(5s));
     EXPECT_EQ(Server.Received(), "Quit\r\nquit\r\n");
     EXPECT_EQ(DayFile(), "09:05 Quit\r\n");
@@ -171,27 +176,61 @@ TEST_F(ServerSessionTest, ServerResetIsReportedAsTheSocketError) {
     EXPECT_FALSE(Client.Connected());
 }
 
-TEST_F(ServerSessionTest, ASendThatFailsThrowsAfterTheLineWasLogged) {
+// The day file holds only what went out: not a line whose send failed, nor the lines typed once
+// the link was gone, however often Enter is pressed.
+TEST_F(ServerSessionTest, ALineThatNeverWentOutIsNotLogged) {
     Server.Reset();
     ASSERT_TRUE(Eventually([&] { return Client.Readable(); }, [] {}));
     EXPECT_THROW(Type("look"), ESocketError);
-    EXPECT_EQ(DayFile(), "09:05 look\r\n");
-    try {
-        Type("look");
-        FAIL();
-    } catch (const EQueltError& e) {
-        EXPECT_STREQ(e.what(), "Connection Closed Gracefully.");
-    }
+    for (int enter = 0; enter < 2; ++enter)
+        EXPECT_EQ(ErrorMessage([&] { Type("look"); }), "Connection Closed Gracefully.");
+    EXPECT_EQ(DayFile(), "");
     // The failed send closed the socket: closing the window now closes at once, and so does
     // File > Quit, with nothing more logged.
     Host.Calls.clear();
     Host.CloseWindow();
     EXPECT_EQ(Host.Calls, std::vector<std::string>{"close"});
-    const std::string logged = DayFile();
     Host.Calls.clear();
-    EXPECT_NO_THROW(Session.Quit());
+    EXPECT_FALSE(Session.Quit());
     EXPECT_EQ(Host.Calls, std::vector<std::string>{"close"});
-    EXPECT_EQ(DayFile(), logged);
+    EXPECT_EQ(DayFile(), "");
+}
+
+TEST_F(ServerSessionTest, ALineTypedAfterTheServerClosedIsNotLogged) {
+    Server.Close();
+    ASSERT_TRUE(Server.WaitForDisconnect(5s));
+    ASSERT_TRUE(Eventually([&] { return Client.Readable(); }, [] {}));
+    EXPECT_EQ(TickError(), "Connection Closed Gracefully.");
+    for (int enter = 0; enter < 3; ++enter)
+        EXPECT_EQ(ErrorMessage([&] { Type("look"); }), "Not Connected");
+    EXPECT_FALSE(std::filesystem::exists(Dir.Path() / "quelt240615.log"));
+}
+
+// A day file that cannot be opened keeps a typed line back (it stays the player's), but not
+// the farewell: File > Quit says it in full, the link closes, and the failure comes back for
+// the window to show before it closes. A day file that opens but takes no bytes (a full disk)
+// learns of the line only after it went out: the line is the server's, the failure reported.
+TEST_F(ServerSessionTest, ADayFileThatCannotTakeALineKeepsItBackButNotTheFarewell) {
+    std::string sent;
+#ifndef _WIN32
+    {
+        TFailingDayFile full(Dir.Path() / "quelt240615.log"); // /dev/full: opens, takes nothing
+        const TServerSession::TSubmitted look = Session.SubmitLine("look");
+        EXPECT_TRUE(look.WentOut);
+        EXPECT_EQ(ErrorMessage([&] { std::rethrow_exception(look.Unlogged); }),
+                  TFailingDayFile::Message);
+        sent = "look\r\n";
+    }
+#endif
+    std::filesystem::remove_all(Dir.Path()); // opening fails
+    EXPECT_EQ(ErrorMessage([&] { Session.SubmitLine("north"); }), "Invalid filename");
+    Host.Calls.clear();
+    const std::exception_ptr unlogged = Session.Quit();
+    EXPECT_EQ(ErrorMessage([&] { std::rethrow_exception(unlogged); }), "Invalid filename");
+    ASSERT_TRUE(Server.WaitForDisconnect(5s));
+    EXPECT_EQ(Server.Received(), sent + "Quit\r\nquit\r\n");
+    EXPECT_EQ(Host.Calls, std::vector<std::string>{"sleep 1000"}); // the window is the caller's
+    EXPECT_FALSE(Client.Connected());
 }
 
 TEST_F(ServerSessionTest, AFullDiskIsReportedOnceAndNothingReceivedIsLost) {
@@ -227,7 +266,7 @@ TEST_F(ServerSessionTest, AMissingDirectoryHoldsTicksUntilItIsBack) {
 
 TEST_F(ServerSessionTest, ATickWhoseEventsClosedTheSessionLeavesTheConnectionAlone) {
     Arrive("unread\r\n");
-    Host.OnProcessEvents = [this] { Session.Quit(); };
+    Host.OnProcessEvents = [this] { EXPECT_FALSE(Session.Quit()); };
     Host.Calls.clear();
     EXPECT_EQ(TickError(), "");
     EXPECT_EQ(Host.Calls, (std::vector<std::string>{"off", "close", "sleep 1000", "on"}));
@@ -304,7 +343,7 @@ TEST_F(ServerSessionTest, AConnectionThatEndsDuringAPromptUnmasks) {
 TEST_F(ServerSessionTest, QuitDuringAPromptIsLoggedAsUsual) {
     Arrive("\xff\xfb\x01Password: ");
     Session.Poll();
-    Session.Quit();
+    EXPECT_FALSE(Session.Quit());
     EXPECT_EQ(DayFile(), "09:05 \xff\xfb\x01Password: \r\n09:05 Quit\r\n");
     EXPECT_FALSE(Host.Masked);
 }

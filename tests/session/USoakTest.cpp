@@ -101,7 +101,7 @@ TEST(SoakTest, HundredsOfSessionsLeaveDescriptorsAndMemoryFlat) {
         ASSERT_TRUE(server.WaitUntilSent(5s));
         ASSERT_TRUE(Eventually([&] { return client.Readable(); }, [] {}));
         session.Poll();
-        ASSERT_TRUE(session.SubmitLine("look"));
+        ASSERT_TRUE(session.SubmitLine("look").WentOut);
         session.Farewell();
         ASSERT_TRUE(server.WaitForDisconnect(5s));
     };

@@ -20,8 +20,9 @@ public:
     std::string Input;
     bool InputSelected = false, PaneSelected = false, BoxOpen = false, Visible = true;
     bool IconShown = false, ButtonShown = true;
+    TKeyboard Keyboard = TKeyboard::Elsewhere;
     int Copies = 0, Focuses = 0, Closes = 0;
-    std::vector<std::string> Said, SaidAgain, Calls;
+    std::vector<std::string> Said, SaidAgain, Calls, Reported;
     std::function<void()> OnClose;
 
     IOutputPane& Pane() override { return Shown; }
@@ -29,8 +30,12 @@ public:
     void CopyPaneSelection() override { ++Copies; }
     std::string InputText() override { return Input; }
     bool InputHasSelection() override { return InputSelected; }
-    void SetInputText(const std::string& text) override { Input = text; }
+    void SetInputText(const std::string& text) override {
+        Input = text;
+        Calls.push_back("text " + text);
+    }
     void SetInputMasked(bool masked) override { Calls.push_back(masked ? "mask" : "unmask"); }
+    TKeyboard KeyboardAt() override { return Keyboard; }
     void FocusInput() override { ++Focuses; }
     void CloseWindow() override {
         ++Closes;
@@ -39,6 +44,10 @@ public:
             OnClose();
     }
     bool ErrorBoxOpen() override { return BoxOpen; }
+    void ReportError(std::exception_ptr error) override {
+        Reported.push_back(ErrorMessage([&] { std::rethrow_exception(error); }));
+        Calls.push_back("report");
+    }
     void Announce(const std::string& lines) override { Said.push_back(lines); }
     void AnnounceRecent(const std::string& line) override { SaidAgain.push_back(line); }
     void ProcessPendingEvents() override {}
@@ -226,6 +235,33 @@ TEST_F(WindowControllerTest, QuitSaysBothFarewellsAndPauses) {
     EXPECT_EQ(ReadFile(Dir.Path() / "quelt240615.log"), "09:05 Quit\r\n");
 }
 
+// A day file that cannot take the farewell does not keep it back: "Quit" and "quit" go out, the
+// failure is shown once, and only then does the window close.
+TEST_F(WindowControllerTest, QuitWithADayFileThatCannotBeWrittenStillSaysFarewellAndCloses) {
+    std::filesystem::remove_all(Dir.Path());
+    Shell.Calls.clear();
+    Rules.Quit();
+    EXPECT_EQ(Shell.Calls, (std::vector<std::string>{"sleep 1000", "report", "close"}));
+    EXPECT_EQ(Shell.Reported, std::vector<std::string>{"Invalid filename"});
+    ASSERT_TRUE(Server.WaitForDisconnect(5s));
+    EXPECT_EQ(Server.Received(), "Quit\r\nquit\r\n");
+}
+
+#ifndef _WIN32
+// A line the day file could not take after it went out (a full disk) is the server's: cleared
+// and kept in the history, the failure shown once.
+TEST_F(WindowControllerTest, ALineSentThatTheDayFileCouldNotTakeIsClearedAndReported) {
+    TFailingDayFile full(Dir.Path() / "quelt240615.log");
+    Shell.Input = "look";
+    EXPECT_TRUE(Rules.KeyPress(TWindowController::Enter));
+    EXPECT_EQ(Shell.Input, "");
+    EXPECT_EQ(Shell.Reported, std::vector<std::string>{TFailingDayFile::Message});
+    ASSERT_TRUE(Server.WaitFor([](const std::string& r) { return r == "look\r\n"; }, 5s));
+    EXPECT_TRUE(Rules.HistoryKey(true));
+    EXPECT_EQ(Shell.Input, "look");
+}
+#endif
+
 TEST_F(WindowControllerTest, AfterTheServersCloseQuitOnlyCloses) {
     Server.Close();
     ASSERT_TRUE(Server.WaitForDisconnect(5s));
@@ -251,6 +287,81 @@ TEST_F(WindowControllerTest, MinimizingHidesIntoTheIconAndALeftClickBringsTheWin
     ASSERT_TRUE(Shell.IconShown);
     Rules.Destroyed(); // the icon goes with the window
     EXPECT_FALSE(Shell.IconShown);
+}
+
+// The tick gives the keyboard back to the input line from anywhere but the player's hands.
+TEST_F(WindowControllerTest, ATickTakesTheKeyboardOnlyFromWhereThePlayerDoesNotHoldIt) {
+    const struct {
+        TKeyboard At;
+        bool Taken;
+    } cases[] = {
+        {TKeyboard::Elsewhere, true},
+        {TKeyboard::Input, false}, // already there: its selection stays as it is
+        {TKeyboard::Menu, false},  // an open menu, or the menu bar after a tap of Alt
+        {TKeyboard::Drag, false},
+    };
+    for (const auto& c : cases) {
+        Shell.Keyboard = c.At;
+        const int before = Shell.Focuses;
+        Rules.Tick();
+        Rules.Shown();
+        EXPECT_EQ(Shell.Focuses - before, c.Taken ? 2 : 0) << int(c.At);
+    }
+}
+
+// A secret typed for a prompt that ends before Enter never shows in the clear: however the
+// prompt ends, the input line is emptied before the mask comes off, and Enter then sends,
+// logs and keeps nothing of it.
+TEST_F(WindowControllerTest, ASecretTypedForAPromptThatEndsBeforeEnterIsEmptiedBeforeTheMaskGoes) {
+    Arrive("\xff\xfb\x01Password: ");
+    Rules.Tick();
+    ASSERT_TRUE(Rules.InputMasked());
+    Shell.Input = "hunter2";
+    Shell.Calls.clear();
+    Arrive("\xff\xfc\x01\r\n");
+    Rules.Tick();
+    EXPECT_FALSE(Rules.InputMasked());
+    EXPECT_EQ(Shell.Calls, (std::vector<std::string>{"off", "text ", "unmask", "on"}));
+    EXPECT_FALSE(Rules.KeyPress(TWindowController::Enter)); // nothing left to send
+    EXPECT_TRUE(Rules.HistoryKey(true));
+    EXPECT_EQ(Shell.Input, "");
+    Rules.KeyPress(TWindowController::Enter);
+    EXPECT_EQ(ReadFile(Dir.Path() / "quelt240615.log").find("hunter2"), std::string::npos);
+}
+
+// The same when the link ends under the prompt: the server closes it or resets it, or the send
+// of the secret itself finds it gone.
+TEST_F(WindowControllerTest, ASecretIsEmptiedWhenTheLinkEndsUnderThePrompt) {
+    enum class TEnd { Close, Reset, FailedSend };
+    for (const TEnd end : {TEnd::Close, TEnd::Reset, TEnd::FailedSend}) {
+        SCOPED_TRACE(int(end));
+        TGameServer server;
+        TTCPClient client;
+        TRecordingShell shell;
+        TWindowController rules(shell, client, Time, Dir.Prefix());
+        client.Host = "127.0.0.1";
+        client.Port = server.Port();
+        ASSERT_TRUE(rules.Start(client.TryConnect(TServerSession::ConnectTimeout)));
+        ASSERT_TRUE(server.WaitForClient(5s));
+        ASSERT_TRUE(Arrived(server, client, "\xff\xfb\x01Password: "));
+        rules.Tick();
+        ASSERT_TRUE(rules.InputMasked());
+        shell.Input = "hunter2";
+        if (end == TEnd::Close)
+            server.Close();
+        else
+            server.Reset();
+        ASSERT_TRUE(Eventually([&] { return client.Readable(); }, [] {}));
+        if (end == TEnd::FailedSend)
+            EXPECT_NE(ErrorMessage([&] { rules.KeyPress(TWindowController::Enter); }), "");
+        else
+            EXPECT_NE(ErrorMessage([&] { rules.Tick(); }), "");
+        EXPECT_FALSE(rules.InputMasked());
+        EXPECT_EQ(shell.Input, "");
+        EXPECT_FALSE(rules.KeyPress(TWindowController::Enter));
+        EXPECT_EQ(server.Received(), "");
+    }
+    EXPECT_EQ(ReadFile(Dir.Path() / "quelt240615.log").find("hunter2"), std::string::npos);
 }
 
 TEST(WindowControllerStartTest, AFailedConnectClosesTheWindowAndIsRethrownForTheBox) {

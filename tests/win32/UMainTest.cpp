@@ -167,6 +167,24 @@ TEST_F(MainWindowTest, TicksSayServerLinesOnlyAndTheMaskedLineIsAPasswordField) 
 
 // Up and Down as the keyboard sends them to the input line: the lines sent come back, the
 // password never does, and the caret is at the end of a recalled line.
+// A secret typed for a prompt that ends before Enter goes as the mask does, with nothing for
+// undo to bring back: it is never shown in the clear, sent or kept.
+TEST_F(MainWindowTest, APasswordPromptThatEndsBeforeEnterTakesTheTypedSecretWithIt) {
+    Server.Send("\xff\xfb\x01Password: ");
+    ASSERT_TRUE(Until([&] { return Masked(); }));
+    Type("hunter2");
+    ASSERT_EQ(Input(), "hunter2"); // behind the password character
+    Server.Send("\xff\xfc\x01\r\n");
+    ASSERT_TRUE(Until([&] { return !Masked(); }));
+    EXPECT_EQ(Input(), "");
+    EXPECT_EQ(SendMessageA(Window->EditInput(), EM_CANUNDO, 0, 0), 0);
+    SendMessageA(Window->EditInput(), WM_UNDO, 0, 0);
+    EXPECT_EQ(Input(), "");
+    Type("\r");
+    Type("look\r");
+    ASSERT_TRUE(Server.WaitFor([](const std::string& r) { return r == "look\r\n"; }, 5s));
+}
+
 TEST_F(MainWindowTest, UpAndDownRecallTheLinesSentAndNeverThePassword) {
     ShowWindow();
     const auto key = [this](WPARAM code) {
