@@ -15,6 +15,14 @@ TFrameRule::Step TFrameRule::Next(QRect outer, QRect inner, qint64 nowMs) {
         return Step::LetBe;
     if (outer == inner)
         return Step::Wait; // no frame known yet
+    if (!FAnnounced) {
+        // The announcement may still be in the program's queue; a window manager that never
+        // announces its extents (twm) leaves the frame Qt found around the window, after a wait.
+        if (FUnannouncedSinceMs < 0)
+            FUnannouncedSinceMs = nowMs;
+        if (nowMs - FUnannouncedSinceMs < AnswerWaitMs)
+            return Step::Wait;
+    }
     FFramed = true;
     if (FAwaiting && outer == FCorrectedOuter && inner == FCorrectedInner &&
         nowMs - FCorrectedAtMs < AnswerWaitMs)
@@ -53,6 +61,8 @@ TFramePlacement::TFramePlacement(QWidget& window, QRect design)
     connect(&FAnswerWait, &QTimer::timeout, this, [this] { Check(); });
     if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
         Stop();
+    else if (!X11::Available())
+        FRule.FrameAnnounced(); // no window manager to announce it: Qt's frame is all there is
 }
 
 TFramePlacement::~TFramePlacement() {
@@ -74,21 +84,33 @@ void TFramePlacement::Check() {
         (FWindow.windowState() &
          (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)))
         return;
-    if (FRule.Next(Outer(), FWindow.geometry(), FClock.elapsed()) == TFrameRule::Step::Correct) {
+    const QRect inner = Inner();
+    if (FRule.Next(Outer(inner), inner, FClock.elapsed()) == TFrameRule::Step::Correct) {
         FWindow.resize(FRule.InnerSize());
         FWindow.move(FRule.Place());
         FAnswerWait.start();
+    } else if (FRule.AwaitingAnnouncement() && !FAnswerWait.isActive()) {
+        FAnswerWait.start(); // looks again once the wait for an announcement is over
     }
     if (FRule.Done())
         Stop();
 }
 
-// Qt's own frame geometry can keep margins it cached before the window manager announced the
-// frame, until the window next moves; the frame extents property is what the manager says now.
-QRect TFramePlacement::Outer() const {
+// Qt takes a request of its own for the window's new geometry before the window manager has
+// answered it, and its frame geometry can keep margins it cached before the window manager
+// announced the frame: the X server's geometry and the frame extents property are what the
+// window manager made of the window so far.
+QRect TFramePlacement::Inner() const {
+    if (FWindow.testAttribute(Qt::WA_WState_Created))
+        if (const auto g = X11::ClientGeometry(static_cast<X11::Window>(FWindow.winId())))
+            return QRect(g->Left, g->Top, g->Width, g->Height);
+    return FWindow.geometry();
+}
+
+QRect TFramePlacement::Outer(QRect inner) const {
     if (FWindow.testAttribute(Qt::WA_WState_Created))
         if (const auto e = X11::FrameExtents(static_cast<X11::Window>(FWindow.winId())))
-            return FWindow.geometry().marginsAdded(QMargins(e->Left, e->Top, e->Right, e->Bottom));
+            return inner.marginsAdded(QMargins(e->Left, e->Top, e->Right, e->Bottom));
     return FWindow.frameGeometry();
 }
 
@@ -109,7 +131,9 @@ bool TFramePlacement::eventFilter(QObject* watched, QEvent* event) {
 
 bool TFramePlacement::nativeEventFilter(const QByteArray& type, void* message, qintptr*) {
     if (type == "xcb_generic_event_t" && FWindow.testAttribute(Qt::WA_WState_Created) &&
-        X11::FrameExtentsChanged(message, static_cast<X11::Window>(FWindow.winId())))
+        X11::FrameExtentsChanged(message, static_cast<X11::Window>(FWindow.winId()))) {
+        FRule.FrameAnnounced(); // Qt takes the new margins in before the check runs
         CheckLater();
+    }
     return false;
 }

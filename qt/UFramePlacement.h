@@ -20,15 +20,23 @@ public:
     // any frame is known.
     explicit TFrameRule(QRect design) : FDesign(design), FRequested{design} {}
 
-    // Decides from the frame's outer rectangle and the client's inner one. Waits while no frame
-    // is known; corrects while the window manager is still framing the window, when it frames it
-    // anew with other margins, and when it grants one of our own earlier requests late; lets the
-    // window be for good once it moved or resized otherwise after it had stood at its place:
-    // that was the user. After a correction it waits for the window manager's answer: the
-    // same frame seen again is no answer yet, until AnswerWaitMs have passed, when the request
-    // is taken as lost (a busy window manager may end its framing where it began) and made
-    // again. Gives up after MaxCorrections, against a window manager that never grants the
-    // place. nowMs: a steady clock's milliseconds.
+    // The window manager announced its frame's extents, and the program has taken them in: what
+    // it asks for from then on is counted from that frame.
+    void FrameAnnounced() { FAnnounced = true; }
+    // Whether a frame was seen that no announcement has come for yet: one that never comes
+    // (a window manager without extents) is waited for AnswerWaitMs, then the frame taken.
+    bool AwaitingAnnouncement() const { return !FAnnounced && FUnannouncedSinceMs >= 0; }
+    // Decides from the frame's outer rectangle and the client's inner one, both as the window
+    // manager left them (never the program's own request before it was answered). Waits while no
+    // frame is known, or none was announced yet (a frame already on the X server, ahead of the
+    // announcement, would be corrected by margins the program does not have yet); corrects while
+    // the window manager is still framing the window, when it frames it anew with other margins,
+    // and when it grants one of our own earlier requests late; lets the window be for good once it
+    // moved or resized otherwise after it had stood at its place: that was the user. After a
+    // correction it waits for the window manager's answer: the same frame seen again is no answer
+    // yet, until AnswerWaitMs have passed, when the request is taken as lost (a busy window manager
+    // may end its framing where it began) and made again. Gives up after MaxCorrections, against a
+    // window manager that never grants the place. nowMs: a steady clock's milliseconds.
     Step Next(QRect outer, QRect inner, qint64 nowMs);
     // Whether the frame has stood at its place; whether a frame was ever seen.
     bool Settled() const { return FSettled; }
@@ -48,6 +56,8 @@ private:
     std::vector<QRect> FRequested; // every client rectangle asked for so far
     bool FSettled = false;
     bool FFramed = false;
+    bool FAnnounced = false;
+    qint64 FUnannouncedSinceMs = -1; // when a frame was first seen without its announcement
     bool FDone = false;
     QRect FCorrectedOuter, FCorrectedInner; // what the last correction answered
     bool FAwaiting = false;                 // nothing else seen since it
@@ -79,7 +89,9 @@ private:
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override;
     void CheckLater();
     void Stop();
-    QRect Outer() const;
+    // The client's rectangle and its frame's, as the X server has them now.
+    QRect Inner() const;
+    QRect Outer(QRect inner) const;
 
     QWidget& FWindow;
     TFrameRule FRule;

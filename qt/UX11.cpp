@@ -268,6 +268,22 @@ bool FrameExtentsChanged(const void* event, Window window) {
     return PropertyChanged(event, window, "_NET_FRAME_EXTENTS");
 }
 
+std::optional<TClientGeometry> ClientGeometry(Window window) {
+    xcb_connection_t* c = Connection();
+    if (!c || !window)
+        return std::nullopt;
+    const auto size = xcb_get_geometry(c, window);
+    const auto place = xcb_translate_coordinates(c, window, Root(), 0, 0);
+    xcb_get_geometry_reply_t* sized = xcb_get_geometry_reply(c, size, nullptr);
+    xcb_translate_coordinates_reply_t* placed = xcb_translate_coordinates_reply(c, place, nullptr);
+    std::optional<TClientGeometry> geometry;
+    if (sized && placed)
+        geometry = TClientGeometry{placed->dst_x, placed->dst_y, sized->width, sized->height};
+    std::free(sized);
+    std::free(placed);
+    return geometry;
+}
+
 std::optional<TFrameExtents> FrameExtents(Window window) {
     xcb_connection_t* c = Connection();
     if (!c)

@@ -59,6 +59,13 @@ void SetStartState(Window window, bool iconic);
 // changed the frame extents it reports for window.
 bool FrameExtentsChanged(const void* event, Window window);
 
+struct TClientGeometry {
+    int Left, Top, Width, Height;
+};
+// Where window is on the root window and its size, as the X server has them now (what the window
+// manager last made of them, not what the program last asked for); none when it cannot say.
+std::optional<TClientGeometry> ClientGeometry(Window window);
+
 struct TFrameExtents {
     int Left, Right, Top, Bottom;
 };

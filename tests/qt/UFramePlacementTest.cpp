@@ -17,6 +17,7 @@ struct TSeen {
     QMargins Margins;
     Step Expected;
     qint64 AtMs = 0;
+    bool Announced = true; // the frame's extents were announced before this was seen
 };
 
 QRect Outer(const TSeen& seen) {
@@ -60,6 +61,23 @@ const TCase Cases[] = {
       {Design, Frame, Step::Correct, TFrameRule::AnswerWaitMs},
       {Design, Frame, Step::Wait, TFrameRule::AnswerWaitMs + 1},
       {Placed, Frame, Step::Settled, TFrameRule::AnswerWaitMs + 2}}},
+    // A busy icewm: the frame and its extents are on the X server before their announcement
+    // reaches the program, whose own margins are still none; a correction then would be counted
+    // from no frame, and the window manager would put the client, not the frame, at the place.
+    {"a frame not announced yet is waited for",
+     {{Design, Frame, Step::Wait, 0, false},
+      {Design, Frame, Step::Wait, 0, false},
+      {Design, Frame, Step::Correct},
+      {Placed, Frame, Step::Settled}}},
+    {"a window manager that never announces its extents has the frame Qt found corrected",
+     {{Design, Frame, Step::Wait, 0, false},
+      {Design, Frame, Step::Wait, TFrameRule::AnswerWaitMs - 1, false},
+      {Design, Frame, Step::Correct, TFrameRule::AnswerWaitMs, false},
+      {Placed, Frame, Step::Settled, TFrameRule::AnswerWaitMs + 1, false}}},
+    {"a correction answered with the client at the place is corrected again",
+     {{Design, Frame, Step::Correct},
+      {QRect(Design.topLeft(), Placed.size()), Frame, Step::Correct},
+      {Placed, Frame, Step::Settled}}},
     {"a window manager that moves the window while framing it",
      {{QRect(100, 100, 870, 640), Frame, Step::Correct}, {Placed, Frame, Step::Settled}}},
 };
@@ -71,6 +89,8 @@ TEST(FrameRuleTest, FollowsTheWindowManagerUntilTheUserTakesOver) {
         for (std::size_t i = 0; i < c.Seen.size(); ++i) {
             SCOPED_TRACE(i);
             const TSeen& seen = c.Seen[i];
+            if (seen.Announced)
+                rule.FrameAnnounced();
             EXPECT_EQ(rule.Next(Outer(seen), seen.Inner, seen.AtMs), seen.Expected);
             if (seen.Expected == Step::Correct) {
                 EXPECT_EQ(rule.Place(), Design.topLeft());
@@ -83,6 +103,7 @@ TEST(FrameRuleTest, FollowsTheWindowManagerUntilTheUserTakesOver) {
 
 TEST(FrameRuleTest, AWindowManagerThatNeverGrantsThePlaceIsLetBeAfterAFewTries) {
     TFrameRule rule(Design);
+    rule.FrameAnnounced();
     // Each answer puts the window somewhere else than asked.
     for (int i = 0; i < TFrameRule::MaxCorrections; ++i) {
         const QRect elsewhere(i, 0, 870, 640);
