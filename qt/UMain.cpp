@@ -1,6 +1,7 @@
 #include "UMain.h"
 
 #include "UAnnouncer.h"
+#include "UAnsiText.h"
 #include "UApplication.h"
 #include "UDesignRule.h"
 #include "UFirstLine.h"
@@ -27,11 +28,6 @@ constexpr QRect DesignFrame(Design::Left, Design::Top, Design::OuterWidth, Desig
 
 TScreenRect ScreenRect(const QRect& r) {
     return {r.x(), r.y(), r.width(), r.height()};
-}
-
-// The session's text is Latin-1, a byte a character.
-QString Latin1(const std::string& bytes) {
-    return QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
 }
 
 // The frame to open with: the design, counted from the primary monitor's corner and kept within
@@ -281,7 +277,7 @@ void TfQuelt::CopyPaneSelection() {
 }
 
 std::string TfQuelt::InputText() {
-    return FSecret->Text().toLatin1().toStdString();
+    return AnsiBytes(FSecret->Text());
 }
 
 bool TfQuelt::InputHasSelection() {
@@ -294,7 +290,7 @@ void TfQuelt::SetInputText(const std::string& text) {
         FSecret->Clear();
         return;
     }
-    EditInput()->setText(Latin1(text));
+    EditInput()->setText(AnsiText(text));
 }
 
 void TfQuelt::SetInputMasked(bool masked) {
@@ -315,11 +311,11 @@ void TfQuelt::Announce(const std::string& lines) {
     if (lines.empty())
         FAnnouncer->Withdraw();
     else
-        FAnnouncer->Announce(Latin1(lines), TAnnouncer::TUrgency::Polite);
+        FAnnouncer->Announce(AnsiText(lines), TAnnouncer::TUrgency::Polite);
 }
 
 void TfQuelt::AnnounceRecent(const std::string& line) {
-    FAnnouncer->Announce(Latin1(line), TAnnouncer::TUrgency::Assertive);
+    FAnnouncer->Announce(AnsiText(line), TAnnouncer::TUrgency::Assertive);
 }
 
 void TfQuelt::ProcessPendingEvents() {

@@ -1,5 +1,6 @@
 #include "UMemo.h"
 
+#include "UAnsiText.h"
 #include "UMemoAccessible.h"
 
 #include <QAccessible>
@@ -41,7 +42,7 @@ QString TMemo::TextRange(qint64 from, qint64 to) const {
     from = std::clamp<qint64>(from, 0, Length());
     to = std::clamp<qint64>(to, from, Length());
     const std::string bytes = Lines().Slice(std::uint64_t(from), std::size_t(to - from));
-    return QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
+    return AnsiText(bytes);
 }
 
 QString TMemo::SelectedText() const {
@@ -177,10 +178,11 @@ QRect TMemo::CharacterRect(qint64 position) const {
     const int column = int(position - qint64(Lines().LineStart(std::size_t(row.Line))));
     const TLineLayout& layout = Layout(row.Line);
     const int x = int(layout.X(column));
-    const int next = layout.RowOf(column + 1) == row.Row
-                         ? int(layout.X(column + 1))
-                         : x + QFontMetrics(font()).horizontalAdvance(
-                                   QChar::fromLatin1(Lines().At(std::uint64_t(position))));
+    const int next =
+        layout.RowOf(column + 1) == row.Row
+            ? int(layout.X(column + 1))
+            : x + QFontMetrics(font()).horizontalAdvance(QChar(TAnsiCharset::Character(
+                      static_cast<unsigned char>(Lines().At(std::uint64_t(position))))));
     const QRect area = TextArea();
     return {area.left() + x, area.top() + down * RowHeight(), std::max(1, next - x), RowHeight()};
 }

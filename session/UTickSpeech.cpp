@@ -1,5 +1,7 @@
 #include "UTickSpeech.h"
 
+#include "UAnsiCharset.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -11,8 +13,11 @@ bool SaysNothing(const std::string& text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\n'; });
 }
 
+// A control character by the byte's character in the ANSI character set: Windows-1252's
+// punctuation at 0x80 to 0x9F is said as the pane shows it, its five undefined bytes are not.
 bool Control(unsigned char c) {
-    return (c < 32 && c != '\n') || (c >= 127 && c < 160);
+    const char16_t character = TAnsiCharset::Character(c);
+    return (character < 32 && c != '\n') || (character >= 127 && character < 160);
 }
 
 } // namespace

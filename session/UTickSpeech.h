@@ -12,7 +12,8 @@
 // tick's new lines as one announcement, and the last lines again on a key. The pane and the day
 // file keep every byte as received; speech leaves out the stamps, telnet command sequences and
 // control characters, which a reader would spell out ("ÿû" for the IAC WILL before a password
-// prompt), and lines with nothing left to say. Text stays 8-bit (Latin-1), as received.
+// prompt), and lines with nothing left to say. Text stays 8-bit, as received: a byte is its
+// character in the ANSI character set (TAnsiCharset), as the pane shows it.
 class TTickSpeech : public IOutputPane {
 public:
     explicit TTickSpeech(IOutputPane& pane) : FPane(pane) {}

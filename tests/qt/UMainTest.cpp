@@ -546,6 +546,38 @@ TEST_F(MainWindowTest, AltAndADigitSaysARecentLineAndLeavesTheInputAlone) {
     EXPECT_TRUE(Window->EditInput()->hasFocus());
 }
 
+// A byte is its character of the ANSI character set (Windows-1252) wherever the player meets it:
+// the pane's text, what a screen reader is told, the clipboard, and what the input line sends
+// for what was typed. The day file keeps the bytes.
+TEST_F(MainWindowTest, BytesAreShownSaidCopiedAndTypedAsTheAnsiCharacterSetHasThem) {
+    auto* announcer = Window->findChild<TAnnouncer*>();
+    ASSERT_NE(announcer, nullptr);
+    announcer->Listening = [] { return true; };
+    TSaid said(*announcer);
+    const QString shown = QString::fromUtf8("\u201cHi\u201d \u20ac5 caf\u00e9 \u2013 ok\u2026");
+    Server.Send("\x93Hi\x94 \x80"
+                "5 caf\xe9 \x96 ok\x85\r\n");
+    ASSERT_TRUE(Until([&] { return Pane().endsWith(shown + "\n"); })) << Pane().toStdString();
+    ASSERT_TRUE(Until([&] { return !said.Sayings().empty(); }));
+    EXPECT_EQ(said.Sayings().front().Text, shown);
+    QAccessibleInterface* pane = QAccessible::queryAccessibleInterface(Window->MemoOutput());
+    ASSERT_NE(pane, nullptr);
+    EXPECT_TRUE(pane->textInterface()->text(0, int(Pane().size())).contains(shown));
+    Window->MemoOutput()->SelectAll();
+    Window->MemoOutput()->Copy();
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(shown));
+    EXPECT_NE(DayFile().find("\x93Hi\x94 \x80"
+                             "5 caf\xe9"),
+              std::string::npos);
+
+    for (const QChar typed : QString::fromUtf8("\u20ac\u2019\u00e9\u0416")) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(typed));
+        QApplication::sendEvent(Window->EditInput(), &press);
+    }
+    QTest::keyClick(Window->EditInput(), Qt::Key_Return);
+    ASSERT_TRUE(Server.WaitFor([](const std::string& r) { return r == "\x80\x92\xe9?\r\n"; }, 5s));
+}
+
 TEST_F(MainWindowTest, ATickLeavesTheFocusAloneWhileAMenuIsOpen) {
     ASSERT_TRUE(Until([&] { return Window->EditInput()->hasFocus(); }));
     Timer1(*Window).stop();

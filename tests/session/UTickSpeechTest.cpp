@@ -28,11 +28,14 @@ TEST(TickSpeechTest, TelnetCommandsAndControlCharactersAreNotSpoken) {
          "GA!"}, // two-byte commands
         {"100\xff\xff"
          "%",
-         "100\xff%"},                                   // IAC IAC is the byte 255
-        {"end\xff", "end"},                             // a command cut off at the end
-        {"\x1b[31mred\x1b[0m\tx\r\x07", "[31mred[0mx"}, // control characters
-        {"caf\xe9 \x85\x9f\xa0", "caf\xe9 \xa0"},       // Latin-1 stays, C1 goes
-        {"two\nlines", "two\nlines"},                   // line breaks stay
+         "100\xff%"},                                     // IAC IAC is the byte 255
+        {"end\xff", "end"},                               // a command cut off at the end
+        {"\x1b[31mred\x1b[0m\tx\r\x07", "[31mred[0mx"},   // control characters
+        {"caf\xe9 \x85\x9f\xa0", "caf\xe9 \x85\x9f\xa0"}, // Windows-1252 stays: \x85 is ...
+        {"a\x81\x8d\x8f\x90\x9d"
+         "b\x7f",
+         "ab"},                       // its undefined bytes are control
+        {"two\nlines", "two\nlines"}, // line breaks stay
     };
     for (const auto& c : cases)
         EXPECT_EQ(TTickSpeech::Spoken(c.Received), c.Spoken) << c.Received;
