@@ -247,6 +247,16 @@ void TWin32Memo::Paint(HDC target, const RECT& invalid) {
         DeleteDC(memory);
 }
 
+// The selection stays as the drag left it. The flag goes first: releasing the capture tells the
+// memo again (WM_CAPTURECHANGED).
+void TWin32Memo::EndDrag() {
+    if (!FDragging)
+        return;
+    FDragging = false;
+    if (GetCapture() == FHandle)
+        ReleaseCapture();
+}
+
 bool TWin32Memo::Key(UINT key) {
     const bool shift = KeyDown(VK_SHIFT), control = KeyDown(VK_CONTROL);
     static constexpr struct {
@@ -322,9 +332,21 @@ LRESULT TWin32Memo::Handle(UINT message, WPARAM w, LPARAM l) {
     case WM_GETFONT:
         return reinterpret_cast<LRESULT>(FFont);
     case WM_SETFOCUS:
-    case WM_KILLFOCUS:
         Changed(); // the caret shows only with the focus
         return 0;
+    case WM_KILLFOCUS:
+        EndDrag();
+        Changed();
+        return 0;
+    case WM_CAPTURECHANGED:
+        // Another window took the mouse (a box opened, the player switched away): the drag is
+        // over without its release, which would come to that window.
+        if (reinterpret_cast<HWND>(l) != FHandle)
+            EndDrag();
+        return 0;
+    case WM_CANCELMODE:
+        EndDrag();
+        return DefWindowProcA(FHandle, message, w, l);
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_KEYDOWN:
@@ -344,16 +366,16 @@ LRESULT TWin32Memo::Handle(UINT message, WPARAM w, LPARAM l) {
         return 0;
     }
     case WM_MOUSEMOVE:
+        // The button let go where the memo did not hear it ends the drag where it was.
+        if (FDragging && (w & MK_LBUTTON) == 0)
+            EndDrag();
         if (FDragging) {
             FModel.DragTo(RowsDownTo(GET_Y_LPARAM(l)), GET_X_LPARAM(l) - Margin);
             Changed();
         }
         return 0;
     case WM_LBUTTONUP:
-        if (FDragging) {
-            FDragging = false;
-            ReleaseCapture();
-        }
+        EndDrag();
         return 0;
     case WM_LBUTTONDBLCLK:
         FModel.DoubleClick(PositionAt({GET_X_LPARAM(l), GET_Y_LPARAM(l)}), GetTickCount());

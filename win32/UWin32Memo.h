@@ -49,7 +49,9 @@ public:
     std::uint64_t Caret() const { return FModel.Caret(); }
     std::uint64_t Anchor() const { return FModel.Anchor(); }
     bool HasSelection() const { return FModel.HasSelection(); }
-    // Whether the left button, pressed in the memo, is held (a drag is selecting).
+    // Whether the left button, pressed in the memo, is held (a drag is selecting). The drag ends
+    // at the button's release, or when the memo loses the mouse or the keyboard to another
+    // window (a box that opens, a switch to another program), whose release it would not hear.
     bool Dragging() const { return FDragging; }
     std::string SelectedText() const; // with CR LF breaks
     void Select(std::uint64_t anchor, std::uint64_t caret);
@@ -75,6 +77,7 @@ private:
     // The view rows from the text's top to y (negative above it).
     int RowsDownTo(int y) const;
     void Paint(HDC dc, const RECT& invalid);
+    void EndDrag();
     bool Key(UINT key);
     void Wheel(int delta);
     void ContextMenu(POINT screen);

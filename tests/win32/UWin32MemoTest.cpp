@@ -5,10 +5,21 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace {
+
+// A message box over the frame, as the error box opens, closed again from within its own loop.
+void OpenAndCloseABox(HWND frame) {
+    SetTimer(frame, 77, 50, [](HWND window, UINT, UINT_PTR id, DWORD) {
+        KillTimer(window, id);
+        if (HWND box = FindWindowA("#32770", "drag test"))
+            PostMessageA(box, WM_COMMAND, IDOK, 0);
+    });
+    MessageBoxA(frame, "a box during the drag", "drag test", MB_OK | MB_ICONERROR);
+}
 
 class Win32MemoTest : public ::testing::Test {
 protected:
@@ -129,6 +140,46 @@ TEST_F(Win32MemoTest, TheMouseSelectsARangeAWordOrALine) {
     EXPECT_EQ(Memo.SelectedText(), "gate");
     Send(WM_LBUTTONDOWN, MK_LBUTTON, At(7, 0));         // the third click
     EXPECT_EQ(Memo.SelectedText(), "north gate opens"); // the line without its break
+}
+
+// The drag's release comes to another window when the memo loses the mouse while the button is
+// held: an error box opens, another window takes the mouse, the player switches away. The drag
+// ends there with the selection it made, the memo lets the mouse go, and a later move with the
+// button up selects nothing more (the main window's tick would otherwise never take the
+// keyboard back from the memo).
+TEST_F(Win32MemoTest, ADragEndsWhenTheMemoLosesTheMouseToAnotherWindow) {
+    const struct {
+        const char* Loss;
+        std::function<void(HWND memo, HWND frame)> Happen;
+    } cases[] = {
+        {"an error box opens", [](HWND, HWND frame) { OpenAndCloseABox(frame); }},
+        {"another window takes the mouse", [](HWND, HWND frame) { SetCapture(frame); }},
+        {"the system cancels the mode",
+         [](HWND memo, HWND) { SendMessageA(memo, WM_CANCELMODE, 0, 0); }},
+        {"the keyboard goes elsewhere", [](HWND, HWND frame) { SetFocus(frame); }},
+        {"the button let go unheard: a move without it",
+         [](HWND memo, HWND) { SendMessageA(memo, WM_MOUSEMOVE, 0, MAKELPARAM(1, 1)); }},
+    };
+    Memo.AppendLine("north gate opens");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Loss);
+        Send(WM_LBUTTONDOWN, MK_LBUTTON, At(0, 0));
+        Send(WM_MOUSEMOVE, MK_LBUTTON, At(5, 0));
+        ASSERT_TRUE(Memo.Dragging());
+        ASSERT_EQ(GetCapture(), Memo.Handle());
+        c.Happen(Memo.Handle(), Frame);
+        EXPECT_FALSE(Memo.Dragging());
+        EXPECT_NE(GetCapture(), Memo.Handle());
+        Send(WM_MOUSEMOVE, 0, At(12, 0));
+        EXPECT_EQ(Memo.SelectedText(), "north");
+        ReleaseCapture();
+        // The next press selects afresh, not from the lost drag's anchor.
+        Send(WM_LBUTTONDOWN, MK_LBUTTON, At(6, 0));
+        Send(WM_MOUSEMOVE, MK_LBUTTON, At(10, 0));
+        Send(WM_LBUTTONUP, 0, At(10, 0));
+        EXPECT_EQ(Memo.SelectedText(), "gate");
+        EXPECT_FALSE(Memo.Dragging());
+    }
 }
 
 // The memo's usual state: full, at the end. A click selects what is under the pointer without
