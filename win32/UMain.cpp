@@ -445,6 +445,21 @@ LRESULT TfQuelt::Handle(UINT message, WPARAM w, LPARAM l) {
     case WM_CLOSE:
         FApplication.Guard([this] { FormClose(); });
         return 0;
+    case WM_QUERYENDSESSION:
+        return TRUE;
+    case WM_ENDSESSION:
+        // Sign-out or shutdown: the close's farewell, within the few seconds the system gives,
+        // and then the program ends. No box, which would hold the session's end up: a farewell
+        // that could not be sent has nobody left to tell.
+        if (w && !FClosed) {
+            try {
+                FRules->Closing();
+            } catch (...) {
+            }
+            FClosed = true;
+            DestroyWindow(FHandle);
+        }
+        return 0;
     case WM_DESTROY:
         KillTimer(FHandle, Timer1);
         FApplication.Guard([this] { FormDestroy(); });
