@@ -32,8 +32,10 @@ bool TTrayRules::IconMouse(TIconMouse mouse) {
     return true;
 }
 
+// A shown window always keeps a way back: where the icon went and the window has no button
+// (its first activation during the click hid it, or the click found it shown without one),
+// the button comes back.
 void TTrayRules::IconGoneAfterClick() {
-    if (FButton == TTaskbarButton::StaysWhileShown && FTray.WindowVisible() &&
-        !FTray.TaskbarButtonVisible())
+    if (FTray.WindowVisible() && !FTray.TaskbarButtonVisible())
         FTray.ShowTaskbarButton();
 }

@@ -44,13 +44,13 @@ public:
 };
 
 // What becomes of the taskbar button while the window is shown. On Windows the icon stands in
-// for it from the window's first activation on. X11 window managers offer their own minimize
-// (the title bar's button, the window menu, the desktop's key) only to a window with a taskbar
-// entry, however they list its allowed actions, so there the button stays while the window is
-// shown and goes only while the window is hidden in the icon. Brought back by a click on the
-// icon, the window's button then comes back as the icon goes, not before: a panel that lays
-// itself out anew for the button would move the icon away from under a double click's second
-// click, which would land on the new button and minimize the window again.
+// for it from the window's first activation on, until a click on the icon takes the icon away. X11
+// window managers offer their own minimize (the title bar's button, the window menu, the desktop's
+// key) only to a window with a taskbar entry, however they list its allowed actions, so there the
+// button stays while the window is shown and goes only while the window is hidden in the icon.
+// Brought back by a click on the icon, the window's button then comes back as the icon goes, not
+// before: a panel that lays itself out anew for the button would move the icon away from under a
+// double click's second click, which would land on the new button and minimize the window again.
 enum class TTaskbarButton { GivesWayToTheIcon, StaysWhileShown };
 
 // When the icon shows, when the window hides into it and when it comes back, the same in both
@@ -69,7 +69,9 @@ public:
     void Minimized();
     // The mouse over the icon; true when it brought the window back.
     bool IconMouse(TIconMouse mouse);
-    // The icon went after the click that brought the window back (ITray::DeleteIconAfterClick).
+    // The icon went after the click that brought the window back (ITray::DeleteIconAfterClick):
+    // a window shown without its taskbar button gets the button back, whatever the desktop's
+    // rule, so that it never is left with neither.
     void IconGoneAfterClick();
     // The icon went without the program taking it away: its notification area ended and none
     // took it back, or none ever took it. The taskbar button comes back, and a window hidden

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,10 +41,19 @@ public:
     }
     void MinimizeToTaskbar() override { Calls.push_back("minimize to taskbar"); }
     void RestoreWindow(bool taskbarButton) override {
+        // As the Windows program's application restores: a window shown already is left as it
+        // is, its button too.
+        const bool wasHidden = !Window;
         Window = true;
-        Button = Button || taskbarButton;
+        Button = Button || (taskbarButton && (wasHidden || !RestoreOnlyWhatIsHidden));
         Calls.push_back(taskbarButton ? "restore" : "restore without the button");
+        if (DuringRestore)
+            DuringRestore();
     }
+
+    bool RestoreOnlyWhatIsHidden = false;
+    // What the system does while the window comes back: its first activation, say.
+    std::function<void()> DuringRestore;
 };
 
 // Where the desktop's window manager ties its minimize to the taskbar, the button stays while
@@ -140,6 +150,67 @@ TEST(TrayRulesTest, ALostIconLeavesTheWindowWithinReach) {
     tray.Present = true; // a notification area again
     rules.Minimized();
     EXPECT_EQ(tray.Calls, (std::vector<std::string>{"hide window", "hide button"}));
+}
+
+// A click on the icon never leaves a shown window with neither its icon nor its taskbar button,
+// however the window came to be shown without a button: the first activation during the click
+// (a start minimized into the icon hid the button as the window came back), or a click on the
+// icon of a window shown already.
+TEST(TrayRulesTest, AClickOnTheIconLeavesAShownWindowItsTaskbarButton) {
+    const struct {
+        const char* Sequence;
+        TTaskbarButton Button;
+        bool StartedMinimized; // else shown, and activated, before the click
+        bool ActivatedDuringRestore;
+    } cases[] = {
+        {"started minimized, activated as the click restores it", TTaskbarButton::GivesWayToTheIcon,
+         true, true},
+        {"started minimized, activated after the icon went", TTaskbarButton::GivesWayToTheIcon,
+         true, false},
+        {"shown, the icon clicked", TTaskbarButton::GivesWayToTheIcon, false, false},
+        {"started minimized, the button staying while shown", TTaskbarButton::StaysWhileShown, true,
+         true},
+        {"shown, the button staying while shown", TTaskbarButton::StaysWhileShown, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Sequence);
+        TRecordingTray tray;
+        tray.RestoreOnlyWhatIsHidden = true;
+        TTrayRules rules(tray, c.Button);
+        bool activated = false;
+        const auto activate = [&] {
+            if (!activated)
+                rules.Activated();
+            activated = true;
+        };
+        if (c.StartedMinimized) {
+            tray.Window = false;
+            rules.Minimized();
+            ASSERT_TRUE(tray.Icon);
+            ASSERT_FALSE(tray.Button);
+        } else {
+            activate();
+        }
+        if (c.ActivatedDuringRestore)
+            tray.DuringRestore = activate;
+        ASSERT_TRUE(rules.IconMouse(TIconMouse::LeftUp));
+        ASSERT_FALSE(tray.Icon);
+        rules.IconGoneAfterClick();
+        activate();
+        EXPECT_TRUE(tray.Window);
+        EXPECT_TRUE(tray.Button || tray.Icon) << "neither the button nor the icon";
+        // A second click, the window shown: the way back stays.
+        if (tray.Icon) {
+            rules.IconMouse(TIconMouse::LeftUp);
+            rules.IconGoneAfterClick();
+        }
+        EXPECT_TRUE(tray.Button || tray.Icon) << "neither after a click while shown";
+        // Minimized again, the window goes into the icon and its button with it.
+        rules.Minimized();
+        EXPECT_FALSE(tray.Window);
+        EXPECT_TRUE(tray.Icon);
+        EXPECT_FALSE(tray.Button);
+    }
 }
 
 } // namespace
