@@ -8,6 +8,10 @@
 #include <windows.h>
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
+    // Held until the process ends, so that the installer knows Quelt runs (and Quelt.exe cannot
+    // be replaced) from the first moment: during the connect and a failed start's box too, before
+    // any window exists. Without it (the system short of handles) Quelt runs all the same.
+    [[maybe_unused]] const HANDLE running = CreateMutexA(nullptr, FALSE, Design::RunningMutex);
     TWin32Application application(instance);
     auto client = std::make_unique<TTCPClient>();
     client->Host = Design::Host;

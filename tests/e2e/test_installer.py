@@ -7,6 +7,7 @@ player clicks through, with their screenshots."""
 
 import glob
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -14,9 +15,11 @@ import tempfile
 import unittest
 
 from desktop import DesktopTest, GameServer, mapped, run, screenshot, wait_for, windows
-from test_windows import WINDOWS_BUILD, WINE, activate, wine
+from test_windows import WINDOWS_BUILD, WINE, activate, error_box, wine
 
 SETUP = glob.glob(os.path.join(WINDOWS_BUILD, "Quelt-*-setup.exe"))[0]
+# Reads the running Quelt's main window (tests/win32/probe_win32.cpp).
+PROBE = os.path.join(WINDOWS_BUILD, "tests/win32/quelt_probe.exe")
 UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quelt"
 # Wine would also write a Linux menu entry for the shortcut, into the home outside the prefix.
 WINE["WINEDLLOVERRIDES"] += ";winemenubuilder.exe=d"
@@ -222,6 +225,45 @@ class InstallerTest(DesktopTest):
         for name, text in days.items():
             with open(os.path.join(self.folder, name), "rb") as f:
                 self.assertEqual(f.read(), text)
+
+    def test_an_upgrade_and_an_uninstall_wait_for_a_quelt_that_has_no_window_yet(self):
+        """Quelt's window comes only once its connect is over, up to five seconds on a network
+        that does not answer; Quelt runs all the same, and the installer must know it. Without
+        that the uninstaller takes away all but the running exe, and an upgrade fails on it."""
+        self.assertEqual(self.run_setup("/S"), 0)
+        readme = os.path.join(self.folder, "README.txt")
+        with open(readme, "wb") as f:
+            f.write(b"an older read-me")
+        # The connect's packets are lost, counted as they come.
+        self.addCleanup(subprocess.run, ["nft", "delete", "table", "inet", "quelt_test"],
+                        capture_output=True)
+        subprocess.run(["nft", "-f", "-"], check=True, text=True, input=(
+            "table inet quelt_test {\n chain in { type filter hook input priority 0; "
+            "policy accept; tcp dport 4000 counter drop; }\n}\n"))
+        subprocess.run(["wine", "start", "/unix", self.link], env=WINE, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30)
+        wait_for(lambda: re.search(r"counter packets [1-9]",
+                                   run("nft", "list", "table", "inet", "quelt_test")),
+                 "Quelt's connect under way")
+        self.assertEqual(self.run_setup("/S", "/UNINSTALL"), 2)
+        self.assertEqual(wine(PROBE, "focus"), "", "the connect ended before the uninstaller did")
+        self.assertEqual(sorted(os.listdir(self.folder)),
+                         ["LICENSE.txt", "Quelt.exe", "README.txt", "Uninstall.exe"])
+
+        # Then the connect fails, and its box is open: still running.
+        box = wait_for(error_box, "the failed connect's box")
+        self.assertEqual([w for w in windows("^Quelt Client 0.1$") if mapped(w)], [])
+        self.assertEqual(self.run_setup("/S"), 2)
+        with open(readme, "rb") as f:
+            self.assertEqual(f.read(), b"an older read-me")
+
+        activate(box)
+        run("xdotool", "key", "Return")
+        # Once Quelt has ended (each refused silent run changes nothing), the upgrade goes on.
+        wait_for(lambda: self.run_setup("/S") == 0, "the upgrade once Quelt ended", timeout=60)
+        with open(readme, "rb") as f, \
+                open(os.path.join(WINDOWS_BUILD, "setup/README.txt"), "rb") as built:
+            self.assertEqual(f.read(), built.read())
 
     def test_an_uninstall_leaves_only_the_day_files(self):
         self.assertEqual(self.run_setup("/S"), 0)
