@@ -50,3 +50,8 @@ TScreenRect WorkAreaBeside(const TScreenRect& workArea, const TScreenRect& taskb
     }
     return rest;
 }
+
+TScreenRect CentredOn(const TScreenRect& suggested, int width, int height) {
+    return {suggested.Left + (suggested.Width - width) / 2,
+            suggested.Top + (suggested.Height - height) / 2, width, height};
+}

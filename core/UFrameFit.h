@@ -30,3 +30,9 @@ TScreenRect FittedFrame(const TScreenRect& design, const TScreenRect& monitor,
 // along one of its edges, takes its strip off that edge. A taskbar elsewhere (none, outside,
 // or in the middle) leaves the work area as it is, and so does one that would leave nothing.
 TScreenRect WorkAreaBeside(const TScreenRect& workArea, const TScreenRect& taskbar);
+
+// Where a frame of width x height goes when the system suggests the rectangle suggested for it on
+// a monitor of another resolution: the frame keeps its size, centred on the suggestion, so that
+// a frame dragged across stays under the pointer and on the monitor the suggestion lies on
+// (the suggestion, scaled for the new resolution, is larger or smaller than the frame).
+TScreenRect CentredOn(const TScreenRect& suggested, int width, int height);

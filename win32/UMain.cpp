@@ -216,14 +216,18 @@ void TfQuelt::ApplyDesignFonts(int dpi) {
 
 // Moved onto a screen of another resolution: laid out anew for it, so that the text is drawn
 // at the new resolution rather than stretched by the system. The rule keeps the outer size in the
-// screen's pixels, so of the system's suggestion only the place is taken.
+// screen's pixels, so of the system's suggestion only the place is taken: its centre, which
+// stays under the pointer and on the new screen (CentredOn).
 void TfQuelt::ResolutionChanged(int dpi, const RECT* suggested) {
     RECT outer;
     GetWindowRect(FHandle, &outer);
     ApplyDesignFonts(dpi);
-    if (suggested)
-        SetWindowPos(FHandle, nullptr, suggested->left, suggested->top, outer.right - outer.left,
-                     outer.bottom - outer.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (suggested) {
+        const TScreenRect frame =
+            CentredOn(ScreenRect(*suggested), outer.right - outer.left, outer.bottom - outer.top);
+        SetWindowPos(FHandle, nullptr, frame.Left, frame.Top, frame.Width, frame.Height,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     LayOut();
     InvalidateRect(FHandle, nullptr, TRUE);
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <ostream>
 
 std::ostream& operator<<(std::ostream& out, const TScreenRect& r) {
@@ -103,6 +104,37 @@ TEST(FrameFitTest, ATaskbarLeftInTheWorkAreaTakesItsEdgeOff) {
     for (const TTaskbarCase& c : cases) {
         SCOPED_TRACE(c.Desktop);
         EXPECT_EQ(WorkAreaBeside(c.WorkArea, c.Taskbar), c.Expected);
+    }
+}
+
+// Dragged onto a monitor of another resolution, the system suggests the frame scaled for it; the
+// frame keeps its outer size in pixels and takes the suggestion's centre, which the pointer and
+// the new monitor hold, not its corner, which a larger frame than the suggestion would reach
+// back over the edge from.
+TEST(FrameFitTest, AFrameMovedToAnotherResolutionKeepsItsSizeAboutTheSuggestionsCentre) {
+    const struct {
+        const char* Move;
+        TScreenRect Suggested, Expected;
+    } cases[] = {
+        {"the same resolution: the suggestion itself", {400, 300, 870, 640}, {400, 300, 870, 640}},
+        {"onto 144 pixels per inch on the right, from 96",
+         {1800, 100, 1305, 960},
+         {2017, 260, 870, 640}},
+        {"onto 96 from 144, the suggestion smaller than the frame",
+         {100, 200, 580, 427},
+         {-45, 94, 870, 640}},
+        {"onto 120 on a monitor left of the origin",
+         {-1200, 50, 1088, 800},
+         {-1091, 130, 870, 640}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Move);
+        const TScreenRect frame = CentredOn(c.Suggested, 870, 640);
+        EXPECT_EQ(frame, c.Expected);
+        EXPECT_LE(
+            std::abs(2 * frame.Left + frame.Width - (2 * c.Suggested.Left + c.Suggested.Width)), 1);
+        EXPECT_LE(
+            std::abs(2 * frame.Top + frame.Height - (2 * c.Suggested.Top + c.Suggested.Height)), 1);
     }
 }
 

@@ -327,9 +327,10 @@ TEST_F(MainWindowTest, AScreenOfAnotherResolutionLaysTheWindowOutAsAStartThere) 
         const int text = dpi == 96 ? 13 : WindowFontTextHeight(dpi);
         const auto scaled = [text](int design) { return MulDiv(design, text, 13); };
 
+        // Placed by the suggestion's centre, which holds the pointer, not by its corner.
         const RECT outer = Outer(Window->Handle());
-        EXPECT_EQ(outer.left, suggested.left);
-        EXPECT_EQ(outer.top, suggested.top);
+        EXPECT_NEAR(outer.left + outer.right, suggested.left + suggested.right, 1);
+        EXPECT_NEAR(outer.top + outer.bottom, suggested.top + suggested.bottom, 1);
         EXPECT_EQ(outer.right - outer.left, width);
         EXPECT_EQ(outer.bottom - outer.top, height);
 
