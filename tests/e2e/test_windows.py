@@ -260,6 +260,37 @@ class WindowsProgramTest(DesktopTest):
         wait_for(lambda: re.fullmatch(r"\d\d:\d\d There is a door here\.",
                                       program.probe("clipboard")), "the dragged line copied")
 
+    def test_a_box_opened_during_a_drag_leaves_the_keyboard_to_the_input_line_after_it(self):
+        """The button held in the pane when an error box opens (here the day file's folder is
+        read-only for a moment): the box takes the mouse, and its release; once the box is
+        closed the next tick gives the keyboard back to the input line, as after any drag."""
+        folder = os.path.join(self.dir, "Quelt")
+        os.makedirs(folder)
+        shutil.copy2(os.path.join(WINDOWS_BUILD, "win32/Quelt.exe"), folder)
+        if subprocess.run(["mount", "--bind", folder, folder]).returncode != 0:
+            self.skipTest("no private mount namespace here")
+        try:
+            subprocess.run(["mount", "-o", "remount,bind,ro", folder], check=True)
+            program = self.start_wine(directory=folder, copy=False)
+            program.activate()
+            wait_for(lambda: program.probe("focus").strip() == "input", "the focus in the input")
+            left, top = (int(v) for v in program.probe("pane").split())
+            run("xdotool", "mousemove", "--sync", str(left + 20), str(top + 20), "mousedown", "1")
+            wait_for(lambda: program.probe("focus").strip() == "pane", "the focus in the pane")
+            self.server.command(r"text a line for the log\r\n")
+            box = wait_for(error_box, "the day file's box")
+            run("xdotool", "mouseup", "1")
+            subprocess.run(["mount", "-o", "remount,bind,rw", folder], check=True)
+            activate(box)
+            run("xdotool", "key", "Return")
+            wait_for(lambda: error_box() is None, "the box closed")
+            wait_for(lambda: program.probe("focus").strip() == "input",
+                     "the focus back in the input")
+            self.assert_typing_reaches_the_server("look")
+            program.stop()
+        finally:
+            subprocess.run(["umount", folder], check=False)
+
     def test_the_editing_keys_and_a_paste_of_two_lines_send_what_the_line_shows(self):
         program = self.start_wine()
         program.activate()
@@ -282,6 +313,17 @@ class WindowsProgramTest(DesktopTest):
         self.assertEqual(program.wait_exit(), 0)
         self.assertEqual(self.server.received(), b"quit\r\n")
         self.assertEqual(program.day_file(), b"")
+
+    def test_the_sessions_end_says_quit_as_the_close_box_does(self):
+        """Signing out or shutting down: Wine ends the session as Windows does (the session's
+        end asked, then told), and the program says its farewell before it ends, with no box."""
+        program = self.start_wine()
+        program.main_window()
+        wine("wineboot", "--end-session", timeout=60)
+        self.assertEqual(program.wait_exit(), 0)
+        self.assertEqual(self.server.received(), b"quit\r\n")
+        self.assertEqual(program.day_file(), b"")
+        self.assertIsNone(error_box())
 
     def test_after_the_servers_own_quit_file_quit_ends_the_program(self):
         program = self.start_wine()
@@ -405,6 +447,29 @@ class WindowsProgramTest(DesktopTest):
         self.assert_the_tip_shows(x, y)
         run("xdotool", "mousemove", "--sync", str(x), str(y), "click", "1")
         program.main_window()
+        # Its first activation came with the click, and the icon goes after it: the window keeps
+        # its taskbar button, a way back (an owned window is not in Alt+Tab either).
+        wait_for(lambda: tray_icon() is None, "the icon removed")
+        wait_for(taskbar_buttons, "the taskbar button of the window shown")
+        self.assert_typing_reaches_the_server("look")
+
+    def test_a_click_on_the_icon_of_the_window_shown_leaves_it_its_taskbar_button(self):
+        program = self.start_wine()
+        wid = program.activate()
+        icon = wait_for(tray_icon, "the icon after the first activation")
+        wait_for(lambda: taskbar_buttons() == [], "the icon standing in for the button")
+        x, y = center(icon)
+        run("xdotool", "mousemove", "--sync", str(x), str(y), "click", "1")
+        wait_for(lambda: tray_icon() is None, "the icon removed")
+        wait_for(taskbar_buttons, "the taskbar button back")
+        self.assertTrue(mapped(wid))
+        # Minimized by its button, it hides into the icon again, and comes back from it.
+        run("xdotool", "windowminimize", "--sync", str(wid))
+        wait_for(lambda: not mapped(wid), "the window hidden")
+        x, y = center(wait_for(tray_icon, "the icon while minimized"))
+        run("xdotool", "mousemove", "--sync", str(x), str(y), "click", "1")
+        wait_for(lambda: mapped(wid), "the window back")
+        wait_for(taskbar_buttons, "the taskbar button with it")
         self.assert_typing_reaches_the_server("look")
 
     def test_the_design_rule_at_96_120_and_144_pixels_per_inch(self):
