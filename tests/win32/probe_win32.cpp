@@ -1,13 +1,13 @@
 // Reads the running Windows program's window for the end-to-end tests under Wine, as another
 // program on the same desktop can: the output pane's text and place, which control has the
-// focus, the input line's selection, the error box's text, the clipboard's text, and the layout
-// the window's design rule gave: the screen's pixels per inch, the text height of the window's
-// font, the rectangles of the window, its panel and its input line, and those of its monitor, its
-// work area, the taskbar and the taskbar's icon; and the text of a tip on the screen, whichever
-// program shows it (the notification area's is the desktop's). The error box's text and caption
-// are printed in UTF-8, the pane's text as its bytes.
-// Usage: quelt_probe text | pane | focus | selection | box | box-caption | clipboard | layout |
-//        tip
+// focus, the input line's selection and what it holds, the error box's text, the clipboard's
+// text, and the layout the window's design rule gave: the screen's pixels per inch, the text
+// height of the window's font, the rectangles of the window, its panel and its input line, and
+// those of its monitor, its work area, the taskbar and the taskbar's icon; and the text of a tip
+// on the screen, whichever program shows it (the notification area's is the desktop's). The
+// error box's text and caption are printed in UTF-8, the pane's text as its bytes.
+// Usage: quelt_probe text | pane | focus | selection | input | box | box-caption | clipboard |
+//        layout | tip
 
 #include "TWindowFontText.h"
 
@@ -185,6 +185,16 @@ int main(int argc, char** argv) {
         SendMessageA(controls.Input, EM_GETSEL, WPARAM(&start), LPARAM(&end));
         std::printf("%lu %lu\n", static_cast<unsigned long>(start),
                     static_cast<unsigned long>(end));
+        return 0;
+    }
+    if (std::strcmp(argv[1], "input") == 0) { // the input line: its password character's code
+        // (0 while what is typed shows), a space, and the text it holds, as its bytes; asked of
+        // the control, since GetWindowText reads another program's control only as created
+        const auto mask = SendMessageA(controls.Input, EM_GETPASSWORDCHAR, 0, 0);
+        const LRESULT length = SendMessageA(controls.Input, WM_GETTEXTLENGTH, 0, 0);
+        std::string text(std::size_t(length) + 1, '\0');
+        SendMessageA(controls.Input, WM_GETTEXT, WPARAM(text.size()), LPARAM(text.data()));
+        std::printf("%u %s", unsigned(mask), text.c_str());
         return 0;
     }
     if (std::strcmp(argv[1], "focus") == 0) {
