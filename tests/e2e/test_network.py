@@ -5,7 +5,8 @@ of the test's own, in the test's private network namespace; the name's addresses
 hosts file (and an address order) mounted in the test's private mount namespace.
 
 The tests whose link dies wait for the program's keepalive to give up (some 105 s): label long,
-each a test of its own (see CMakeLists.txt)."""
+each a test of its own (see CMakeLists.txt). Once the link is dead, the window closes by the
+second close at most, a farewell that finds the link dead included."""
 
 import os
 import socket
@@ -161,13 +162,28 @@ class NetworkCases:
         wait_for(lambda: file_lines(self.program.day_file()) == [b"Welcome."], "the greeting")
         return self.program
 
+    def assert_closes_by_the_second_close(self):
+        """Once the link is dead the first close closes the window or shows one box (a farewell
+        that found the link dead), and the next close closes it."""
+        self.close_window()
+        wait_for(lambda: self.program.process.poll() is not None or self.box_shown(),
+                 "the window closed, or a box")
+        if self.program.process.poll() is None:
+            print(f"\nthe first close's box: {self.error_box_text()!r}")
+            self.dismiss_box()
+            self.close_window()
+        try:
+            self.assertEqual(self.program.wait_exit(), 0)
+        except subprocess.TimeoutExpired:
+            self.fail(f"the window stays after the second close; the box: "
+                      f"{self.box_shown() and self.error_box_text()!r}")
+
     def test_a_link_cut_while_idle_is_reported_and_the_day_file_kept(self):
         program = self.begin()
         self.cut_the_link()
         self.assert_reported_within_two_minutes(time.monotonic())
         self.assertEqual(file_lines(program.day_file()), [b"Welcome."])
-        self.close_window()  # nothing left to say goodbye to: it closes at once
-        self.assertEqual(program.wait_exit(), 0)
+        self.assert_closes_by_the_second_close()  # nothing left to say goodbye to
 
     def test_a_line_sent_into_a_cut_link_is_reported(self):
         program = self.begin()
@@ -177,8 +193,27 @@ class NetworkCases:
         wait_for(lambda: file_lines(program.day_file()) == [b"Welcome.", b"north"],
                  "the line in the day file")
         self.assert_reported_within_two_minutes(cut)
-        self.close_window()
-        self.assertEqual(program.wait_exit(), 0)
+        self.assert_closes_by_the_second_close()
+
+    def test_a_farewell_into_a_dead_link_closes_by_the_second_close(self):
+        program = self.begin()
+        nft("in tcp dport 4000")  # what the program sends is lost; the server's lines still come
+        self.type_line("north")  # never acknowledged: the system gives the link up
+        wait_for(lambda: file_lines(program.day_file()) == [b"Welcome.", b"north"],
+                 "the line in the day file")
+        # A day file that cannot be written (to root too) holds the ticks to retrying it, so
+        # that none reads the link: the close's farewell is the first to find it dead.
+        logs = sorted(f for f in os.listdir(program.directory) if f.endswith(".log"))
+        day = os.path.join(program.directory, logs[-1])
+        if subprocess.run(["chattr", "+i", day], capture_output=True).returncode != 0:
+            self.skipTest("this file system cannot make a file immutable")
+        self.addCleanup(subprocess.run, ["chattr", "-i", day])
+        self.server.command(r"text held\r\n")
+        self.assertIn("File access denied", self.error_box_text())
+        self.dismiss_box()
+        wait_for(lambda: not run("ss", "-tnH", "state", "established", "dport", "=", ":4000"),
+                 "the system to give the link up", timeout=130, interval=1.0)
+        self.assert_closes_by_the_second_close()
 
 
 class NetworkTest(NetworkCases, AtSpiTest):

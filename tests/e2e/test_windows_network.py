@@ -1,7 +1,9 @@
 """The Windows program (Quelt.exe, under Wine, whose sockets are the host's) on the networks of
 test_network.py: a silent first address, a name server that never answers, an idle link that
-dies. A line sent into a dead link is bounded by TCP_MAXRT, which Wine does not pass on to the
-host's socket, so that case is left to Windows itself."""
+dies, a line and a farewell sent into a dead link. A line sent into a dead link is bounded by
+TCP_MAXRT, which Wine does not pass on to the host's socket: there the test's own network
+namespace bounds the host's retransmissions instead, so those cases take seconds, and check what
+the program makes of the dead link, not its limit."""
 
 import subprocess
 import unittest
@@ -25,8 +27,22 @@ class WindowsNetworkTest(NetworkCases, test_windows.WindowsProgramTest):
 
     type_line = test_windows.WindowsProgramTest.type_line
 
+    def shorten_retransmissions(self):
+        """Some 13 s of retransmissions before the host gives a link up, in this namespace alone,
+        instead of the 15 minutes it would wait without the TCP_MAXRT that Wine does not pass
+        on."""
+        with open("/proc/sys/net/ipv4/tcp_retries2") as f:
+            before = f.read().strip()
+        subprocess.run(["sysctl", "-qw", "net.ipv4.tcp_retries2=5"], check=True)
+        self.addCleanup(subprocess.run, ["sysctl", "-qw", f"net.ipv4.tcp_retries2={before}"])
+
     def test_a_line_sent_into_a_cut_link_is_reported(self):
-        self.skipTest("Wine does not pass TCP_MAXRT on to the host's socket")
+        self.shorten_retransmissions()
+        super().test_a_line_sent_into_a_cut_link_is_reported()
+
+    def test_a_farewell_into_a_dead_link_closes_by_the_second_close(self):
+        self.shorten_retransmissions()
+        super().test_a_farewell_into_a_dead_link_closes_by_the_second_close()
 
     def box_shown(self):
         return error_box() is not None
