@@ -54,15 +54,39 @@ void TApplicationWindow::Minimize() {
 // the window's return. It is made the active window again itself. Qt 6.5 deprecates the call
 // that does it in favour of activateWindow(), which asks the window system, and that is just
 // what changes nothing here; the call still does its work on Qt 6.8.
-void TApplicationWindow::BringToForeground() {
+//
+// Qt stamps the map and its activation request with the time of the last event it read, which
+// may be later than the player's action (an event read while the action waited its turn); a
+// window manager's focus-stealing prevention weighs these times against the player's other
+// actions, so the window's user time and its activation carry the action's own time. Qt has
+// stamped its map by now; the user time follows it. The activation waits, as Qt's own does,
+// until the window is on the screen: a window manager may not manage a window yet whose map it
+// has just been asked for.
+void TApplicationWindow::BringToForeground(std::uint32_t time) {
     FMain.raise();
-    FMain.activateWindow();
+    const bool stamped = time && X11::Available();
+    if (stamped)
+        X11::SetUserTime(static_cast<X11::Window>(FMain.winId()), time);
+    if (stamped && X11::ActivationSupported()) {
+        FActivation = time;
+        if (FOnScreen)
+            RequestActivation();
+    } else {
+        FMain.activateWindow();
+    }
     if (QGuiApplication::focusWindow() == FMain.windowHandle() && !FMain.isActiveWindow()) {
         QT_WARNING_PUSH
         QT_WARNING_DISABLE_DEPRECATED
         QApplication::setActiveWindow(&FMain);
         QT_WARNING_POP
     }
+}
+
+void TApplicationWindow::RequestActivation() {
+    const QWindow* active = QGuiApplication::focusWindow();
+    X11::RequestActivation(static_cast<X11::Window>(FMain.winId()), FActivation,
+                           active ? static_cast<X11::Window>(active->winId()) : 0);
+    FActivation = 0;
 }
 
 // A hidden window's state is its property, read when it is mapped; a shown one's belongs to the
@@ -80,9 +104,12 @@ void TApplicationWindow::Apply() {
 bool TApplicationWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == &FMain && event->type() == QEvent::Hide) {
         FOnScreen = false;
+        FActivation = 0;
     } else if (watched == FMain.windowHandle() && event->type() == QEvent::Expose &&
                FMain.windowHandle()->isExposed()) {
         FOnScreen = true;
+        if (FActivation)
+            RequestActivation();
     }
     if (watched == &FMain && event->type() == QEvent::WindowStateChange) {
         if (FMain.isMinimized() && !FMinimized && FOnScreen) {

@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+#include <cstdint>
 #include <functional>
 
 class QWidget;
@@ -31,8 +32,9 @@ public:
     void Restore(bool taskbarButton);
     // Minimizes the application, as a start-up with the minimized show command does.
     void Minimize();
-    // Brings the main window to the foreground and gives it the focus.
-    void BringToForeground();
+    // Brings the main window to the foreground and gives it the focus, for the player's action
+    // at time (the X server's; 0: none known, and the toolkit's last event stands for it).
+    void BringToForeground(std::uint32_t time);
     bool Minimized() const { return FMinimized; }
 
 protected:
@@ -40,10 +42,13 @@ protected:
 
 private:
     void Apply();
+    void RequestActivation();
 
     QWidget& FMain;
     bool FVisible = true;
     bool FMinimized = false;
     // The main window has been on the screen since it was last shown.
     bool FOnScreen = false;
+    // The time of the activation to ask for once the main window is on the screen (0: none).
+    std::uint32_t FActivation = 0;
 };

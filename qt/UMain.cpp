@@ -208,7 +208,7 @@ void TfQuelt::closeEvent(QCloseEvent* event) {
 bool TfQuelt::event(QEvent* event) {
     if (event->type() == TNotifyIconEvent::EventType()) {
         const auto* notify = static_cast<TNotifyIconEvent*>(event);
-        FApplication.Guard([&] { TrayIconNotify(notify->Mouse); });
+        FApplication.Guard([&] { TrayIconNotify(notify->Mouse, notify->Time); });
         return true;
     }
     if (event->type() == TNotifyIconLostEvent::EventType()) {

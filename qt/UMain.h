@@ -10,6 +10,7 @@
 #include <QMainWindow>
 #include <QTimer>
 
+#include <cstdint>
 #include <exception>
 #include <memory>
 
@@ -71,7 +72,8 @@ public:
     bool EditInputKeyPress(char key);
     void FormActivate();
     void AppMinimize();
-    void TrayIconNotify(TIconMouse mouse);
+    // time: the X server's time of the mouse's action (0 off X11).
+    void TrayIconNotify(TIconMouse mouse, std::uint32_t time);
     void FormDestroy();
 
 signals:
@@ -130,6 +132,7 @@ private:
     TApplicationWindow FApplicationWindow;
     TNotifyIconData FIconData;
     std::unique_ptr<TWindowController> FRules;
+    std::uint32_t FIconTime = 0; // the X server's time of the icon's mouse being handled
     bool FActivated = false;
     bool FClosed = false;
     int FInputInset = Design::InputInset;

@@ -26,8 +26,11 @@ void TfQuelt::AppMinimize() {
     FRules->Minimized();
 }
 
-void TfQuelt::TrayIconNotify(TIconMouse mouse) {
+// The rules bring the window back within the call, for the click whose time this is.
+void TfQuelt::TrayIconNotify(TIconMouse mouse, std::uint32_t time) {
+    FIconTime = time;
     FRules->IconMouse(mouse);
+    FIconTime = 0;
 }
 
 void TfQuelt::FormDestroy() {
@@ -59,7 +62,7 @@ void TfQuelt::RestoreWindow(bool taskbarButton) {
     if (isMinimized())
         setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
-    FApplicationWindow.BringToForeground();
+    FApplicationWindow.BringToForeground(FIconTime);
     // Bringing the window to the foreground is its activation; the window manager's word on it
     // comes later, after the icon is gone.
     if (!FActivated) {

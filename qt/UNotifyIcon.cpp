@@ -31,9 +31,9 @@ bool TNotifyArea::Add(const TNotifyIconData& data) {
         return false;
     QPointer<QWidget> target = data.Window;
     TReports reports;
-    reports.Mouse = [target](TIconMouse mouse) {
+    reports.Mouse = [target](TIconMouse mouse, std::uint32_t time) {
         if (target)
-            QCoreApplication::postEvent(target, new TNotifyIconEvent(mouse));
+            QCoreApplication::postEvent(target, new TNotifyIconEvent(mouse, time));
     };
     reports.Lost = [target] {
         if (target)

@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -21,12 +22,15 @@ struct TNotifyIconData {
 };
 
 // The mouse over the icon as it reaches the window: a posted event, never a call from inside
-// the icon's own event handling.
+// the icon's own event handling. Time: the X server's time of it (0 off X11), which a window
+// brought back by it hands the window manager as the player's last action.
 class TNotifyIconEvent : public QEvent {
 public:
     static QEvent::Type EventType();
-    explicit TNotifyIconEvent(TIconMouse mouse) : QEvent(EventType()), Mouse(mouse) {}
+    TNotifyIconEvent(TIconMouse mouse, std::uint32_t time)
+        : QEvent(EventType()), Mouse(mouse), Time(time) {}
     const TIconMouse Mouse;
+    const std::uint32_t Time;
 };
 
 // The icon went without the program removing it: the notification area ended and none took
@@ -48,8 +52,8 @@ public:
 // The desktop's notification area: one icon per window, added and deleted by explicit calls.
 class TNotifyArea {
 public:
-    // Reports the mouse over the icon.
-    using Deliver = std::function<void(TIconMouse mouse)>;
+    // Reports the mouse over the icon, at the X server's time (0 off X11).
+    using Deliver = std::function<void(TIconMouse mouse, std::uint32_t time)>;
     // What a view reports to the icon's window, as posted events.
     struct TReports {
         Deliver Mouse;

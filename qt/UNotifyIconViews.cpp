@@ -9,6 +9,11 @@
 
 namespace {
 
+// The X server's time of a button or a move over the icon, as Qt's xcb platform gives it.
+std::uint32_t EventTime(const QMouseEvent* event) {
+    return static_cast<std::uint32_t>(event->timestamp());
+}
+
 // What a button's press, release (0, 1) or double click (2) is over the icon.
 std::optional<TIconMouse> ButtonMouse(Qt::MouseButton button, int which) {
     static constexpr TIconMouse left[] = {TIconMouse::LeftDown, TIconMouse::LeftUp,
@@ -116,7 +121,7 @@ void TXEmbedIconView::paintEvent(QPaintEvent*) {
 
 void TXEmbedIconView::mousePressEvent(QMouseEvent* event) {
     if (const auto m = ButtonMouse(event->button(), 0))
-        FReports.Mouse(*m);
+        FReports.Mouse(*m, EventTime(event));
 }
 
 // A release counts only over the icon: one dragged away is not a click on it.
@@ -124,41 +129,46 @@ void TXEmbedIconView::mouseReleaseEvent(QMouseEvent* event) {
     if (!rect().contains(event->position().toPoint()))
         return;
     if (const auto m = ButtonMouse(event->button(), 1))
-        FReports.Mouse(*m);
+        FReports.Mouse(*m, EventTime(event));
 }
 
 void TXEmbedIconView::mouseDoubleClickEvent(QMouseEvent* event) {
     if (const auto m = ButtonMouse(event->button(), 2))
-        FReports.Mouse(*m);
+        FReports.Mouse(*m, EventTime(event));
 }
 
 void TXEmbedIconView::mouseMoveEvent(QMouseEvent* event) {
     if (rect().contains(event->position().toPoint()))
-        FReports.Mouse(TIconMouse::Move);
+        FReports.Mouse(TIconMouse::Move, EventTime(event));
 }
 
 TStatusNotifierIconView::TStatusNotifierIconView(const TNotifyIconData& data,
                                                  TNotifyArea::Deliver deliver) {
     FIcon.setIcon(data.Icon);
     FIcon.setToolTip(data.Tip);
+    // An activation comes over D-Bus with no X server time of the click; the server's time as the
+    // program hears of it is the nearest there is (X11::ServerTime()).
     QObject::connect(&FIcon, &QSystemTrayIcon::activated,
                      [deliver](QSystemTrayIcon::ActivationReason reason) {
+                         std::optional<TIconMouse> mouse;
                          switch (reason) {
                          case QSystemTrayIcon::Trigger:
-                             deliver(TIconMouse::LeftUp);
+                             mouse = TIconMouse::LeftUp;
                              break;
                          case QSystemTrayIcon::DoubleClick:
-                             deliver(TIconMouse::LeftDouble);
+                             mouse = TIconMouse::LeftDouble;
                              break;
                          case QSystemTrayIcon::Context:
-                             deliver(TIconMouse::RightUp);
+                             mouse = TIconMouse::RightUp;
                              break;
                          case QSystemTrayIcon::MiddleClick:
-                             deliver(TIconMouse::MiddleUp);
+                             mouse = TIconMouse::MiddleUp;
                              break;
                          default:
                              break;
                          }
+                         if (mouse)
+                             deliver(*mouse, X11::ServerTime());
                      });
     FIcon.show();
 }

@@ -264,6 +264,70 @@ void SetStartState(Window window, bool iconic) {
     xcb_flush(c);
 }
 
+Time ServerTime() {
+    if (!Connection())
+        return 0;
+    int screenNumber = 0;
+    xcb_connection_t* c = xcb_connect(nullptr, &screenNumber);
+    Time time = 0;
+    if (!xcb_connection_has_error(c)) {
+        xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+        for (int n = screenNumber; n > 0 && it.rem > 1; --n)
+            xcb_screen_next(&it);
+        const Window window = xcb_generate_id(c);
+        const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, window, it.data->root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
+                          &mask);
+        // Appending nothing changes nothing but still has the server report the change, with
+        // its time.
+        xcb_change_property(c, XCB_PROP_MODE_APPEND, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                            0, nullptr);
+        xcb_flush(c);
+        while (xcb_generic_event_t* event = xcb_wait_for_event(c)) {
+            const bool changed = (event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY;
+            if (changed)
+                time = reinterpret_cast<xcb_property_notify_event_t*>(event)->time;
+            std::free(event);
+            if (changed)
+                break;
+        }
+    }
+    xcb_disconnect(c);
+    return time;
+}
+
+void SetUserTime(Window window, Time time) {
+    xcb_connection_t* c = Connection();
+    if (!c || !window)
+        return;
+    const auto named = Words(window, Atom("_NET_WM_USER_TIME_WINDOW"), XCB_ATOM_WINDOW, 1);
+    const Window holder = named && !named->empty() && named->front() ? named->front() : window;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, holder, Atom("_NET_WM_USER_TIME"),
+                        XCB_ATOM_CARDINAL, 32, 1, &time);
+    xcb_flush(c);
+}
+
+bool ActivationSupported() {
+    if (!Connection())
+        return false;
+    const std::vector<xcb_atom_t> supported =
+        AtomList(Root(), "_NET_SUPPORTED").value_or(std::vector<xcb_atom_t>{});
+    return std::find(supported.begin(), supported.end(), Atom("_NET_ACTIVE_WINDOW")) !=
+           supported.end();
+}
+
+void RequestActivation(Window window, Time time, Window active) {
+    xcb_connection_t* c = Connection();
+    if (!c || !window)
+        return;
+    constexpr std::uint32_t FromApplication = 1;
+    SendClientMessage(Root(), window, Atom("_NET_ACTIVE_WINDOW"),
+                      XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                      FromApplication, time, active, 0);
+    xcb_flush(c);
+}
+
 bool FrameExtentsChanged(const void* event, Window window) {
     return PropertyChanged(event, window, "_NET_FRAME_EXTENTS");
 }

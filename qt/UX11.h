@@ -1,7 +1,7 @@
 #pragma once
 
 // The few X11 calls the notification-area icon and the taskbar button need, on Qt's own xcb
-// connection. Everything returns quietly when the program does not run on X11.
+// connection (but ServerTime()). Everything returns quietly when the program does not run on X11.
 
 #include <cstdint>
 #include <optional>
@@ -13,6 +13,8 @@ struct xcb_connection_t;
 namespace X11 {
 
 using Window = std::uint32_t;
+// The X server's time, in milliseconds; 0 stands for none (the server's CurrentTime).
+using Time = std::uint32_t;
 
 // Qt's own xcb connection, or null when Qt does not run on the xcb platform.
 xcb_connection_t* Connection();
@@ -54,6 +56,19 @@ void SetSkipTaskbar(Window window, bool skip, bool managed);
 // Makes the hidden window ask to be iconic, or normal, when it is next mapped (the initial
 // state of its WM_HINTS).
 void SetStartState(Window window, bool iconic);
+
+// The X server's time now, for an action that reached the program with none: the time of a change
+// to a property of a window of the program's own. Qt's connection reads its own events, so the
+// window and the wait for the change are on a connection of their own. 0 when it cannot say.
+Time ServerTime();
+// Records time as the player's last action in window (_NET_WM_USER_TIME), on the window its
+// _NET_WM_USER_TIME_WINDOW names, else on window itself.
+void SetUserTime(Window window, Time time);
+// Whether the window manager takes requests to activate a window (_NET_ACTIVE_WINDOW).
+bool ActivationSupported();
+// Asks the window manager to activate window for the player's action at time; active: the
+// program's window that is active now, or 0.
+void RequestActivation(Window window, Time time, Window active);
 
 // Whether event (an xcb event from Qt's native event filter) tells that the window manager
 // changed the frame extents it reports for window.

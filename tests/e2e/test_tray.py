@@ -1,6 +1,8 @@
 """Hiding to the notification area, on a real desktop with a taskbar and a system tray (icewm)."""
 
+import ctypes
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -30,6 +32,113 @@ def desktop_window_manager():
         if ("XDG_RUNTIME_DIR=" + os.environ["XDG_RUNTIME_DIR"]).encode() in environment:
             return int(pid)
     raise AssertionError("this desktop's icewm is not running")
+
+
+class XEvent(ctypes.Union):
+    """Xlib's event, as much of it as is read here: a property's change and a client message."""
+
+    class Property(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+                    ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+                    ("window", ctypes.c_ulong), ("atom", ctypes.c_ulong), ("time", ctypes.c_ulong),
+                    ("state", ctypes.c_int)]
+
+    class Message(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+                    ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+                    ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                    ("format", ctypes.c_int), ("l", ctypes.c_long * 5)]
+
+    _fields_ = [("type", ctypes.c_int), ("property", Property), ("message", Message),
+                ("pad", ctypes.c_long * 24)]
+
+
+class Hand:
+    """A connection of the test's own to the X server: it presses and releases the buttons
+    itself (XTest), reads the server's time between its own requests, which the server carries out
+    in order, and hears the activation requests sent to the root window."""
+
+    PROPERTY_NOTIFY, CLIENT_MESSAGE = 28, 33
+
+    def __init__(self):
+        x = self.x = ctypes.cdll.LoadLibrary("libX11.so.6")
+        self.xtest = ctypes.cdll.LoadLibrary("libXtst.so.6")
+        x.XOpenDisplay.restype = ctypes.c_void_p
+        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x.XDefaultRootWindow.restype = ctypes.c_ulong
+        x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x.XCreateSimpleWindow.restype = ctypes.c_ulong
+        x.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_int] * 2 + \
+            [ctypes.c_uint] * 3 + [ctypes.c_ulong] * 2
+        x.XInternAtom.restype = ctypes.c_ulong
+        x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        x.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+        x.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong,
+                                      ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_char_p,
+                                      ctypes.c_int]
+        x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        x.XPending.argtypes = [ctypes.c_void_p]
+        x.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.POINTER(XEvent)]
+        x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.xtest.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
+                                                    ctypes.c_ulong]
+        self.xtest.XTestFakeRelativeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int,
+                                                            ctypes.c_int, ctypes.c_ulong]
+        self.display = x.XOpenDisplay(None)
+        assert self.display, "no X display"
+        root = x.XDefaultRootWindow(self.display)
+        self.window = x.XCreateSimpleWindow(self.display, root, 0, 0, 1, 1, 0, 0, 0)
+        self.clock = x.XInternAtom(self.display, b"QUELT_TEST_CLOCK", 0)
+        self.active = x.XInternAtom(self.display, b"_NET_ACTIVE_WINDOW", 0)
+        property_change, structure, substructure = 1 << 22, 1 << 17, 1 << 19
+        x.XSelectInput(self.display, self.window, property_change)
+        x.XSelectInput(self.display, root, structure | substructure)
+        self.activations = []  # (window, source, time) of each _NET_ACTIVE_WINDOW request heard
+        self.now()
+
+    def close(self):
+        self.x.XCloseDisplay(self.display)
+
+    def now(self):
+        """The X server's time: that of a change (appending nothing) to a property of our own."""
+        self.x.XChangeProperty(self.display, self.window, self.clock, 31, 8, 2, b"", 0)
+        times = [e.property.time for e in self.events()
+                 if e.type == self.PROPERTY_NOTIFY and e.property.atom == self.clock]
+        return times[-1]
+
+    def later_than(self, stamp):
+        """The server's time once it has passed stamp (it counts milliseconds)."""
+        return wait_for(lambda: (lambda t: t if t > stamp else None)(self.now()),
+                        "the X server's clock to move on")
+
+    def events(self):
+        """What the server sent up to now (every request sent so far carried out)."""
+        self.x.XSync(self.display, 0)
+        got = []
+        while self.x.XPending(self.display):
+            event = XEvent()
+            self.x.XNextEvent(self.display, ctypes.byref(event))
+            if event.type == self.CLIENT_MESSAGE and event.message.message_type == self.active:
+                m = event.message
+                self.activations.append((m.window, m.l[0], m.l[1] & 0xFFFFFFFF))
+            got.append(event)
+        return got
+
+    def button(self, pressed):
+        self.xtest.XTestFakeButtonEvent(self.display, 1, int(pressed), 0)
+
+    def nudge(self):
+        self.xtest.XTestFakeRelativeMotionEvent(self.display, 1, 0, 0)
+
+
+def user_time(wid):
+    """The window's _NET_WM_USER_TIME, read where _NET_WM_USER_TIME_WINDOW says, else on it."""
+    named = re.search(r"window id # (0x[0-9a-f]+)",
+                      run("xprop", "-id", str(wid), "_NET_WM_USER_TIME_WINDOW", check=False))
+    holder = named.group(1) if named else str(wid)
+    found = re.search(r"_NET_WM_USER_TIME\(CARDINAL\) = (\d+)",
+                      run("xprop", "-id", holder, "_NET_WM_USER_TIME", check=False))
+    return int(found.group(1)) if found else None
 
 
 def docked_icon():
@@ -87,6 +196,52 @@ class TrayTest(DesktopTest):
         run("xdotool", "key", "q")
         self.assertEqual(program.wait_exit(), 0)
         self.assertEqual(windows("^Quelt client$"), [])
+
+    # The window manager weighs the window's user time at its map, and the time of its activation
+    # request, against what the player did last: both are the click's. The program is busy (stopped)
+    # while the button is released and the pointer moves on, so that it hears of a later event
+    # before it handles the click.
+    def test_the_window_comes_back_with_the_clicks_time(self):
+        program = self.start()
+        wid = program.main_window()
+        wait_for(icon_window, "the icon")
+        hand = Hand()
+        self.addCleanup(hand.close)
+        for press_twice in (False, True):
+            self.minimize(wid)
+            move_to(*center(icon_window()))
+            hand.activations.clear()
+            os.kill(program.process.pid, signal.SIGSTOP)
+            try:
+                hand.button(True)
+                before = hand.now()
+                hand.button(False)
+                if press_twice:  # a double click: its second click brings the window forward
+                    hand.later_than(hand.now())
+                    hand.button(True)
+                    hand.button(False)
+                released = hand.now()
+                hand.later_than(released)
+                hand.nudge()
+                moved = hand.now()
+            finally:
+                os.kill(program.process.pid, signal.SIGCONT)
+            wait_for(lambda: mapped(wid), "the window to come back")
+            shown_at = user_time(wid)
+            self.assert_typing_reaches_the_server("look")
+            wait_for(lambda: icon_window() is None, "the icon to go")
+            hand.events()
+            ours = [(source, stamp) for window, source, stamp in hand.activations if window == wid]
+            clicks = f"click between {before} and {released}, pointer moved at {moved}"
+            with self.subTest("the user time", double=press_twice):
+                self.assertIsNotNone(shown_at)
+                self.assertTrue(before <= shown_at <= released < moved,
+                                f"user time {shown_at}: {clicks}")
+            with self.subTest("the activation", double=press_twice):
+                self.assertTrue(ours, "no activation request for the window")
+                for source, stamp in ours:
+                    self.assertEqual(source, 1)
+                    self.assertTrue(before <= stamp <= released, f"activation at {stamp}: {clicks}")
 
     def test_a_click_while_shown_only_removes_the_icon(self):
         program = self.start()

@@ -74,9 +74,9 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
     }
 
-    // The mouse over the icon, as the tray reports it.
+    // The mouse over the icon, as the tray reports it off X11 (with no server time).
     void Click(TIconMouse mouse) {
-        Reports.Mouse(mouse);
+        Reports.Mouse(mouse, 0);
         QApplication::processEvents();
     }
 

@@ -7,14 +7,15 @@
 
 namespace {
 
-// Records what the mouse did over the icon, as the window hears it.
+// Records what the mouse did over the icon, and when, as the window hears it.
 class TRecordingWindow : public QWidget {
 public:
-    std::vector<TIconMouse> Got;
+    std::vector<std::pair<TIconMouse, std::uint32_t>> Got;
     int Lost = 0;
     bool event(QEvent* e) override {
         if (e->type() == TNotifyIconEvent::EventType()) {
-            Got.push_back(static_cast<TNotifyIconEvent*>(e)->Mouse);
+            const auto* notify = static_cast<TNotifyIconEvent*>(e);
+            Got.emplace_back(notify->Mouse, notify->Time);
             return true;
         }
         if (e->type() == TNotifyIconLostEvent::EventType()) {
@@ -58,13 +59,16 @@ TEST_F(NotifyAreaTest, AddingTwiceOrDeletingWhatIsNotShownChangesNothing) {
     EXPECT_FALSE(Area.Shown(Data));
 }
 
-TEST_F(NotifyAreaTest, TheMouseOverTheIconIsPostedToTheWindow) {
+// Each with the X server's time it came at, which the window hands the window manager when the
+// click brings it back; the highest times wrap around to the lowest.
+TEST_F(NotifyAreaTest, TheMouseOverTheIconIsPostedToTheWindowWithItsTime) {
     ASSERT_TRUE(Area.Add(Data));
-    Reports.Mouse(TIconMouse::LeftDown);
-    Reports.Mouse(TIconMouse::LeftUp);
+    Reports.Mouse(TIconMouse::LeftDown, 0xFFFFFFF0);
+    Reports.Mouse(TIconMouse::LeftUp, 5);
     EXPECT_TRUE(Window.Got.empty()); // posted, not sent from inside the icon's handler
     QApplication::processEvents();
-    EXPECT_EQ(Window.Got, (std::vector<TIconMouse>{TIconMouse::LeftDown, TIconMouse::LeftUp}));
+    EXPECT_EQ(Window.Got, (std::vector<std::pair<TIconMouse, std::uint32_t>>{
+                              {TIconMouse::LeftDown, 0xFFFFFFF0}, {TIconMouse::LeftUp, 5}}));
 }
 
 // An icon that no tray shows is added, but not shown, until one does.
@@ -87,7 +91,7 @@ TEST_F(NotifyAreaTest, NothingIsPostedToAWindowThatIsGone) {
     data.Window = window.get();
     ASSERT_TRUE(Area.Add(data));
     window.reset();
-    Reports.Mouse(TIconMouse::LeftUp);
+    Reports.Mouse(TIconMouse::LeftUp, 1);
     QApplication::processEvents();
     EXPECT_TRUE(Area.Delete(data));
 }
