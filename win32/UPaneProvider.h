@@ -24,7 +24,7 @@ __CRT_UUID_DECL(IQueltValueProvider, 0xc7935180, 0x6fb3, 0x4201, 0xb1, 0x74, 0x7
 // keyboard come from the system's provider for the window (the host).
 class TPaneProvider final : public IRawElementProviderSimple, public IQueltValueProvider {
 public:
-    // text: the pane's text when a client asks for it, as the system's wide characters.
+    // text: the pane's text when a client asks for it, as UTF-16.
     TPaneProvider(HWND window, std::function<std::wstring()> text);
 
     // The window is gone: clients are told, and asking the provider then fails.

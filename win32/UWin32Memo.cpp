@@ -1,6 +1,7 @@
 #include "UWin32Memo.h"
 
 #include "EWin32Error.h"
+#include "UAnsiCharset.h"
 #include "UAutomation.h"
 
 #include <windowsx.h>
@@ -38,13 +39,11 @@ TWin32Memo::TWin32Memo(HWND parent, HINSTANCE instance) {
         FAutomation = new TPaneProvider(FHandle, [this] { return Wide(Text(0, Lines().Size())); });
 }
 
+// The rule's characters, as the pane's font (ANSI_CHARSET) draws the bytes on any system, and
+// never the system's code page, whose letters differ from the picture outside Windows-1252.
 std::wstring TWin32Memo::Wide(std::string_view text) {
-    // As TextOutA shows the bytes: in the system's ANSI code page.
-    const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), nullptr, 0);
-    std::wstring wide(std::size_t(std::max(length, 0)), L'\0');
-    if (length > 0)
-        MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), wide.data(), length);
-    return wide;
+    const std::u16string characters = TAnsiCharset::Characters(text);
+    return {characters.begin(), characters.end()};
 }
 
 TWin32Memo::~TWin32Memo() {
@@ -158,21 +157,24 @@ std::string TWin32Memo::SelectedText() const {
     return Text(FModel.SelectionStart(), FModel.SelectionEnd());
 }
 
+// The characters go as Unicode text only: the system makes the ANSI text from them for a program
+// that asks for that, in its own code page, where the bytes would be other letters.
 void TWin32Memo::Copy() const {
-    const std::string text = SelectedText();
+    const std::wstring text = Wide(SelectedText());
     // A clipboard another program holds keeps what it has, as after an edit control's copy.
     if (text.empty() || !OpenClipboard(FHandle))
         return;
     EmptyClipboard();
     // Short of memory the clipboard is left empty, as an edit control's copy leaves it.
-    if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1)) {
+    const std::size_t size = (text.size() + 1) * sizeof(wchar_t);
+    if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, size)) {
         void* to = GlobalLock(memory);
         if (to) {
-            std::memcpy(to, text.c_str(), text.size() + 1);
+            std::memcpy(to, text.c_str(), size);
             GlobalUnlock(memory);
         }
         // The clipboard owns the memory only once it took it.
-        if (!to || !SetClipboardData(CF_TEXT, memory))
+        if (!to || !SetClipboardData(CF_UNICODETEXT, memory))
             GlobalFree(memory);
     }
     CloseClipboard();

@@ -64,7 +64,8 @@ public:
     int RowsOf(int line) const { return FLayout.Rows(std::size_t(line)); }
     // The position nearest to a point in the memo's client coordinates.
     std::uint64_t PositionAt(POINT point) const;
-    // Text of the memo's (Latin-1 bytes, as the pane shows them) as the system's wide text.
+    // Text of the memo's (bytes, one a character) as the characters the pane shows: UTF-16 by
+    // the character rule (TAnsiCharset), whatever the system's code page.
     static std::wstring Wide(std::string_view text);
     // The memo to UI Automation, where the system has it; else null.
     IRawElementProviderSimple* Automation() const { return FAutomation; }
