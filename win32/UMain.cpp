@@ -2,6 +2,7 @@
 
 #include "EWin32Error.h"
 #include "UAccessibleNames.h"
+#include "UAnsiCharset.h"
 #include "UAutomation.h"
 #include "UDesignRule.h"
 #include "UFrameFit.h"
@@ -157,16 +158,18 @@ void TfQuelt::CreateControls() {
         return CreateWindowExA(WS_EX_CONTROLPARENT, PanelClassName, "", WS_CHILD | WS_VISIBLE, 0, 0,
                                0, 0, FHandle, nullptr, instance, this);
     });
+    // A Unicode edit control, so that what is typed and pasted reaches the rule as characters
+    // (TAnsiCharset), not as bytes of the system's code page.
     FInput = EWin32Error::Checked([&] {
-        return CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "",
+        return CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"",
                                WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 0, 0, 0, 0,
                                FPanel, nullptr, instance, nullptr);
     });
-    SendMessageA(FInput, EM_SETLIMITTEXT, 0, 0);
-    SetWindowLongPtrA(FInput, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    SendMessageW(FInput, EM_SETLIMITTEXT, 0, 0);
+    SetWindowLongPtrW(FInput, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     // Not subclassed, the line would not take Enter to the session.
     FInputDefault = reinterpret_cast<WNDPROC>(EWin32Error::Checked([&] {
-        return SetWindowLongPtrA(FInput, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(InputProc));
+        return SetWindowLongPtrW(FInput, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(InputProc));
     }));
     // Where the system has no service for them (Wine stubs it), the controls go unnamed.
     DescribeForAssistiveTechnology(FMemoOutput->Handle(), L"Game output", ROLE_SYSTEM_TEXT);
@@ -208,7 +211,7 @@ void TfQuelt::ApplyDesignFonts(int dpi) {
     const BOOL redraw = FShown;
     SendMessageA(FHandle, WM_SETFONT, WPARAM(FWindowFont), redraw);
     SendMessageA(FMemoOutput->Handle(), WM_SETFONT, WPARAM(FMemoFont), redraw);
-    SendMessageA(FInput, WM_SETFONT, WPARAM(FInputFont), redraw);
+    SendMessageW(FInput, WM_SETFONT, WPARAM(FInputFont), redraw);
     for (HFONT font : old)
         if (font)
             DeleteObject(font);
@@ -308,16 +311,20 @@ bool TfQuelt::EditInputKeyPress(char key) {
     return FRules->KeyPress(key);
 }
 
+std::u16string TfQuelt::InputCharacters() const {
+    const int length = GetWindowTextLengthW(FInput);
+    std::wstring line(std::size_t(length) + 1, L'\0');
+    line.resize(std::size_t(GetWindowTextW(FInput, line.data(), length + 1)));
+    return {line.begin(), line.end()};
+}
+
 std::string TfQuelt::InputText() {
-    const int length = GetWindowTextLengthA(FInput);
-    std::string line(std::size_t(length) + 1, '\0');
-    line.resize(std::size_t(GetWindowTextA(FInput, line.data(), length + 1)));
-    return line;
+    return TAnsiCharset::Bytes(InputCharacters());
 }
 
 bool TfQuelt::InputHasSelection() {
     DWORD start = 0, end = 0;
-    SendMessageA(FInput, EM_GETSEL, WPARAM(&start), LPARAM(&end));
+    SendMessageW(FInput, EM_GETSEL, WPARAM(&start), LPARAM(&end));
     return start != end;
 }
 
@@ -337,27 +344,32 @@ void TfQuelt::FormClose() {
 // The caret at the end, as the player left it typing. A new text leaves the edit control nothing
 // to undo.
 void TfQuelt::SetInputText(const std::string& text) {
-    SetWindowTextA(FInput, text.c_str());
-    SendMessageA(FInput, EM_SETSEL, WPARAM(text.size()), LPARAM(text.size()));
+    const std::u16string characters = TAnsiCharset::Characters(text);
+    SetWindowTextW(FInput, std::wstring(characters.begin(), characters.end()).c_str());
+    SendMessageW(FInput, EM_SETSEL, WPARAM(text.size()), LPARAM(text.size()));
 }
 
+// The words are found in the line's bytes taken a UTF-16 unit each (a pasted character outside
+// the basic plane as two), so that their places are the control's.
 void TfQuelt::DeleteWord(bool before) {
     DWORD start = 0, end = 0;
-    SendMessageA(FInput, EM_GETSEL, WPARAM(&start), LPARAM(&end));
+    SendMessageW(FInput, EM_GETSEL, WPARAM(&start), LPARAM(&end));
     if (start == end) {
-        const std::string text = InputText();
-        const bool masked = SendMessageA(FInput, EM_GETPASSWORDCHAR, 0, 0) != 0;
+        std::string text;
+        for (const char16_t unit : InputCharacters())
+            text += TAnsiCharset::Byte(unit);
+        const bool masked = SendMessageW(FInput, EM_GETPASSWORDCHAR, 0, 0) != 0;
         if (before)
             start = masked ? 0 : DWORD(TInputWords::PreviousStart(text, start));
         else
             end = masked ? DWORD(text.size()) : DWORD(TInputWords::NextStart(text, end));
-        SendMessageA(FInput, EM_SETSEL, start, end);
+        SendMessageW(FInput, EM_SETSEL, start, end);
     }
-    SendMessageA(FInput, EM_REPLACESEL, TRUE, LPARAM("")); // as a key's edit: undone by Ctrl+Z
+    SendMessageW(FInput, EM_REPLACESEL, TRUE, LPARAM(L"")); // as a key's edit: undone by Ctrl+Z
 }
 
 void TfQuelt::SetInputMasked(bool masked) {
-    SendMessageA(FInput, EM_SETPASSWORDCHAR, masked ? WPARAM('*') : 0, 0);
+    SendMessageW(FInput, EM_SETPASSWORDCHAR, masked ? WPARAM(L'*') : 0, 0);
     InvalidateRect(FInput, nullptr, TRUE);
 }
 
@@ -372,7 +384,7 @@ TKeyboard TfQuelt::KeyboardAt() {
 
 void TfQuelt::FocusInput() {
     SetFocus(FInput);
-    SendMessageA(FInput, EM_SETSEL, 0, -1);
+    SendMessageW(FInput, EM_SETSEL, 0, -1);
 }
 
 bool TfQuelt::TabBetweenStops(const MSG& message) {
@@ -531,8 +543,10 @@ LRESULT CALLBACK TfQuelt::PanelProc(HWND window, UINT message, WPARAM w, LPARAM 
 // sent, the copy keys (Ctrl+C, Ctrl+Insert) to the pane's selection when it has none of its
 // own, and Ctrl+Backspace and Ctrl+Delete to deleting a word, which the edit control does not do
 // (it types Ctrl+Backspace's character, DEL, into the line, which would then go to the server).
+// Its characters come in UTF-16; one the rule lacks is typed as the "?" it goes out as, and a
+// character outside the basic plane (two units) as one.
 LRESULT CALLBACK TfQuelt::InputProc(HWND window, UINT message, WPARAM w, LPARAM l) {
-    auto* self = reinterpret_cast<TfQuelt*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    auto* self = reinterpret_cast<TfQuelt*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     const bool copyKey = (message == WM_CHAR && w == 0x03) ||
                          (message == WM_KEYDOWN && w == VK_INSERT && GetKeyState(VK_CONTROL) < 0);
     bool copied = false;
@@ -552,13 +566,15 @@ LRESULT CALLBACK TfQuelt::InputProc(HWND window, UINT message, WPARAM w, LPARAM 
         self->DeleteWord(w == VK_BACK);
         return 0;
     }
-    if (message == WM_CHAR && w == 0x7F)
+    if (message == WM_CHAR && (w == 0x7F || (w >= 0xDC00 && w <= 0xDFFF)))
         return 0;
+    if (message == WM_CHAR && w >= 0x20)
+        w = TAnsiCharset::Character(static_cast<unsigned char>(TAnsiCharset::Byte(char32_t(w))));
     if (message == WM_CHAR && w == WPARAM(Enter)) {
         bool swallowed = false;
         self->FApplication.Guard([&] { swallowed = self->EditInputKeyPress(Enter); });
         if (swallowed)
             return 0;
     }
-    return CallWindowProcA(self->FInputDefault, window, message, w, l);
+    return CallWindowProcW(self->FInputDefault, window, message, w, l);
 }

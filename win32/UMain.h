@@ -112,6 +112,8 @@ private:
     static LRESULT CALLBACK PanelProc(HWND window, UINT message, WPARAM w, LPARAM l);
     static LRESULT CALLBACK InputProc(HWND window, UINT message, WPARAM w, LPARAM l);
     LRESULT Handle(UINT message, WPARAM w, LPARAM l);
+    // What the input line holds, as its UTF-16 units.
+    std::u16string InputCharacters() const;
     // Ctrl+Backspace (before) and Ctrl+Delete in the input line: the selection, or the word
     // before or after the caret, by the Linux input line's rule; the whole line that way while
     // masked, whose words are not shown.

@@ -139,16 +139,18 @@ void TWin32Application::ShowErrorBox(const std::string& text) {
     MessageBoxW(owner, Widened(text).c_str(), Widened(FTitle).c_str(), MB_OK | MB_ICONERROR);
 }
 
+// Taken and dispatched as Unicode, so that a character typed into the input line reaches it as
+// itself: the ANSI calls would pass it through the system's code page, which may lack it.
 void TWin32Application::Dispatch(MSG& message) {
     if (PreTranslate && PreTranslate(message))
         return;
     TranslateMessage(&message);
-    DispatchMessageA(&message);
+    DispatchMessageW(&message);
 }
 
 void TWin32Application::ProcessMessages() {
     MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
         if (message.message == WM_QUIT) {
             PostQuitMessage(int(message.wParam)); // the loop itself ends on it
             return;
@@ -159,7 +161,7 @@ void TWin32Application::ProcessMessages() {
 
 int TWin32Application::Run() {
     MSG message;
-    while (GetMessageA(&message, nullptr, 0, 0) > 0)
+    while (GetMessageW(&message, nullptr, 0, 0) > 0)
         Dispatch(message);
     return int(message.wParam);
 }
