@@ -4,6 +4,7 @@
 // digit), the masked input line as a password field, and its icon after Explorer restarts.
 
 #include "UMain.h"
+#include "TCodePageCases.h"
 #include "TInputWordCases.h"
 #include "TWindowFontText.h"
 #include "UGameServer.h"
@@ -295,6 +296,82 @@ TEST_F(MainWindowTest, AnIconTheSystemRefusesLeavesAnOrdinaryMinimize) {
     SendMessageA(Application.Handle(), WM_SYSCOMMAND, SC_RESTORE, 0); // a click on the button
     EXPECT_TRUE(Until([&] { return IsWindowVisible(Window->Handle()) != FALSE; }));
     Shell_NotifyIconA(NIM_DELETE, &icon);
+}
+
+// The window's tests of the character rule, at the system's code page (TCodePageCases.h).
+class MainWindowCharsetTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        if (CodePageAsked() != 0) {
+            ASSERT_EQ(GetACP(), CodePageAsked()) << "the process did not get its code page";
+        }
+        MainWindowTest::SetUp();
+    }
+    // Characters as the keyboard gives them: WM_CHAR posted in UTF-16, through the program's
+    // own message loop.
+    void TypeCharacters(const std::wstring& characters) {
+        for (const wchar_t c : characters)
+            PostMessageW(Window->EditInput(), WM_CHAR, WPARAM(c), 1);
+        Application.ProcessMessages();
+    }
+    std::wstring Shown() const {
+        wchar_t text[256] = {};
+        GetWindowTextW(Window->EditInput(), text, 256);
+        return text;
+    }
+};
+
+// What the pane shows is what a screen reader hears: the notification's text is the bytes'
+// characters by the rule.
+TEST_F(MainWindowCharsetTest, TheSpeechIsTheBytesCharactersWhateverTheCodePage) {
+    Server.Send(AnsiText + "\r\n");
+    ASSERT_TRUE(Until([&] { return !Said.empty(); }));
+    EXPECT_EQ(Said[0].Text, AnsiText);
+    EXPECT_EQ(TWin32Memo::Wide(Said[0].Text), AnsiCharacters);
+}
+
+// Typed, recalled, masked and pasted, the input line's characters go out as their bytes by
+// the rule; one the rule lacks shows and goes as "?", a character outside the basic plane as
+// one "?".
+TEST_F(MainWindowCharsetTest, TheInputLinesCharactersGoOutAsTheirBytesWhateverTheCodePage) {
+    ShowWindow();
+    TypeCharacters(L"caf\u00e9 \u20ac\u201cok\u201d\r");
+    ASSERT_TRUE(
+        Server.WaitFor([](const std::string& r) { return r == "caf\xe9 \x80\x93ok\x94\r\n"; }, 5s));
+    SendMessageW(Window->EditInput(), WM_KEYDOWN, VK_UP, 1);
+    EXPECT_EQ(Shown(), L"caf\u00e9 \u20ac\u201cok\u201d");
+    SetWindowTextW(Window->EditInput(), L"");
+
+    TypeCharacters(L"\u0436 \U0001F600.");
+    EXPECT_EQ(Shown(), L"? ?.");
+    TypeCharacters(L"\r");
+    ASSERT_TRUE(
+        Server.WaitFor([](const std::string& r) { return r.ends_with("\r\n? ?.\r\n"); }, 5s));
+
+    Server.Send("\xff\xfb\x01Password: ");
+    ASSERT_TRUE(Until([&] { return Masked(); }));
+    EXPECT_EQ(SendMessageW(Window->EditInput(), EM_GETPASSWORDCHAR, 0, 0), L'*');
+    TypeCharacters(L"s\u00e9same\u20ac\r");
+    ASSERT_TRUE(
+        Server.WaitFor([](const std::string& r) { return r.ends_with("s\xe9same\x80\r\n"); }, 5s));
+    Server.Send("\xff\xfc\x01\r\n");
+    ASSERT_TRUE(Until([&] { return !Masked(); }));
+
+    // Only the first line of a paste, as the edit control takes it.
+    const std::wstring copied = L"na\u00efve \u20ac\r\nsecond";
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (copied.size() + 1) * sizeof(wchar_t));
+    ASSERT_NE(memory, nullptr);
+    std::wmemcpy(static_cast<wchar_t*>(GlobalLock(memory)), copied.c_str(), copied.size() + 1);
+    GlobalUnlock(memory);
+    ASSERT_NE(SetClipboardData(CF_UNICODETEXT, memory), nullptr);
+    CloseClipboard();
+    SendMessageW(Window->EditInput(), WM_PASTE, 0, 0);
+    EXPECT_EQ(Shown(), L"na\u00efve \u20ac");
+    TypeCharacters(L"\r");
+    ASSERT_TRUE(Server.WaitFor(
+        [](const std::string& r) { return r.ends_with("\r\nna\xefve \x80\r\n"); }, 5s));
 }
 
 LONG FontHeight(HWND control) {

@@ -2,6 +2,7 @@
 // end, and what the mouse and the keys do to it.
 
 #include "UWin32Memo.h"
+#include "TCodePageCases.h"
 
 #include <gtest/gtest.h>
 
@@ -123,6 +124,47 @@ TEST_F(Win32MemoTest, TheTextIsLatin1WithCrLfBreaksForTheClipboardAndOtherProgra
     HANDLE data = GetClipboardData(CF_TEXT);
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(std::string(static_cast<const char*>(GlobalLock(data))), WindowText());
+    GlobalUnlock(data);
+    CloseClipboard();
+}
+
+// The memo's tests of the character rule, at the system's code page (TCodePageCases.h).
+class Win32MemoCharsetTest : public Win32MemoTest {
+protected:
+    void SetUp() override {
+        if (CodePageAsked() != 0) {
+            ASSERT_EQ(GetACP(), CodePageAsked()) << "the process did not get its code page";
+        }
+        Win32MemoTest::SetUp();
+    }
+};
+
+// What the pane shows is what a screen reader is told (its UI Automation value, and the text
+// the notifications say) and what a copy gives other programs: the bytes' characters by the
+// rule, not by the system's code page.
+TEST_F(Win32MemoCharsetTest, TheValueTheSpeechAndTheCopyAreTheBytesCharactersWhateverTheCodePage) {
+    Memo.AppendLine(AnsiText);
+    const std::wstring shown = AnsiCharacters + L"\r\n";
+    EXPECT_EQ(TWin32Memo::Wide(AnsiText), AnsiCharacters);
+    EXPECT_EQ(TWin32Memo::Wide("\x81\x8d\x8f\x90\x9d"), L"\x81\x8d\x8f\x90\x9d");
+
+    ASSERT_NE(Memo.Automation(), nullptr) << "the system hands out no providers";
+    IQueltValueProvider* value = nullptr;
+    ASSERT_EQ(Memo.Automation()->QueryInterface(__uuidof(IQueltValueProvider),
+                                                reinterpret_cast<void**>(&value)),
+              S_OK);
+    BSTR text = nullptr;
+    ASSERT_EQ(value->get_Value(&text), S_OK);
+    EXPECT_EQ(std::wstring(text, SysStringLen(text)), shown);
+    SysFreeString(text);
+    value->Release();
+
+    Key('A', true);
+    Key('C', true);
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    HANDLE data = GetClipboardData(CF_UNICODETEXT);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(GlobalLock(data))), shown);
     GlobalUnlock(data);
     CloseClipboard();
 }

@@ -6,8 +6,10 @@
 // those of its monitor, its work area, the taskbar and the taskbar's icon; and the text of a tip
 // on the screen, whichever program shows it (the notification area's is the desktop's). The
 // error box's text and caption are printed in UTF-8, the pane's text as its bytes.
+// Also the clipboard's Unicode text, in UTF-8, and the ANSI code page of a process started as the
+// probe is.
 // Usage: quelt_probe text | pane | focus | selection | input | box | box-caption | clipboard |
-//        layout | tip
+//        unicode-clipboard | code-page | layout | tip
 
 #include "TWindowFontText.h"
 
@@ -160,6 +162,21 @@ int main(int argc, char** argv) {
             GlobalUnlock(data);
         }
         CloseClipboard();
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "unicode-clipboard") == 0) { // in UTF-8
+        if (!OpenClipboard(nullptr))
+            return 1;
+        if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+            const auto* text = static_cast<const wchar_t*>(GlobalLock(data));
+            PrintUtf8(text, lstrlenW(text));
+            GlobalUnlock(data);
+        }
+        CloseClipboard();
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "code-page") == 0) { // of a process started as this
+        std::printf("%u\n", GetACP());
         return 0;
     }
     HWND main = FindWindowA("TfQuelt", "Quelt Client 0.1");
