@@ -3,7 +3,7 @@
 #include "UMemoWrap.h"
 
 #include <algorithm>
-#include <cmath>
+#include <string>
 
 void TFixedPitchLayout::SetColumns(int columns) {
     FColumns = std::max(1, columns);
@@ -43,15 +43,17 @@ int TFixedPitchLayout::RowStart(std::size_t line, int row) const {
 }
 
 double TFixedPitchLayout::X(std::size_t line, int column) const {
-    const std::vector<int> starts = RowStarts(line);
-    return double(column - starts[std::size_t(RowIn(starts, column))]) * FCellWidth;
+    const std::string text = FText.Line(line);
+    const std::vector<int> starts = RowStartsOf(text);
+    return double(MemoWrap::Cell(text, starts[std::size_t(RowIn(starts, column))], column)) *
+           FCellWidth;
 }
 
 int TFixedPitchLayout::ColumnAt(std::size_t line, int row, double x) const {
-    const std::vector<int> starts = RowStarts(line);
+    const std::string text = FText.Line(line);
+    const std::vector<int> starts = RowStartsOf(text);
     row = std::clamp(row, 0, int(starts.size()) - 1);
     const int start = starts[std::size_t(row)];
-    const int end =
-        row + 1 < int(starts.size()) ? starts[std::size_t(row) + 1] : int(FText.LineLength(line));
-    return start + std::clamp(int(std::lround(x / FCellWidth)), 0, end - start);
+    const int end = row + 1 < int(starts.size()) ? starts[std::size_t(row) + 1] : int(text.size());
+    return MemoWrap::ColumnAt(text, start, end, x / FCellWidth);
 }

@@ -6,8 +6,9 @@
 #include <string_view>
 #include <vector>
 
-// Lines of a fixed-pitch font laid out by counting cells: rows wrap by the memo's wrap rule at
-// a number of columns, and a column stands at its cell's left edge.
+// Lines of a fixed-pitch font laid out by counting cells (MemoWrap): rows wrap by the memo's
+// wrap rule at a number of columns, and a column stands at its cell's left edge, a tab's stop
+// included.
 class TFixedPitchLayout : public IMemoLayout {
 public:
     explicit TFixedPitchLayout(const TMemoText& text) : FText(text) {}

@@ -1,12 +1,34 @@
 #include "UMemoWrap.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace MemoWrap {
 namespace {
 
 bool IsSpace(char c) {
-    return c == ' ';
+    return c == ' ' || c == '\t';
+}
+
+// The cell a byte at cell ends at.
+int After(char c, int cell) {
+    return c == '\t' ? (cell / TabCells + 1) * TabCells : cell + 1;
+}
+
+bool HasTab(std::string_view text, int from, int to) {
+    return std::find(text.begin() + from, text.begin() + to, '\t') != text.begin() + to;
+}
+
+// Where the bytes from start that fit in columns cells end: at least one byte, however wide.
+int FitEnd(std::string_view text, int start, int columns) {
+    const int n = int(text.size());
+    const int plain = std::min(n, start + columns);
+    if (!HasTab(text, start, plain))
+        return start + columns;
+    int fit = start;
+    for (int cell = 0; fit < n && After(text[fit], cell) <= columns; ++fit)
+        cell = After(text[fit], cell);
+    return std::max(fit, start + 1);
 }
 
 } // namespace
@@ -20,7 +42,7 @@ bool IsAlnum(char c) {
 
 int RowEnd(std::string_view text, int start, int columns) {
     const int n = int(text.size());
-    int fit = start + columns;
+    int fit = FitEnd(text, start, columns);
     int trimmed = n;
     while (trimmed > start && IsSpace(text[trimmed - 1]))
         --trimmed;
@@ -47,6 +69,40 @@ std::vector<int> RowStarts(std::string_view text, int columns) {
          end = RowEnd(text, end, columns))
         starts.push_back(end);
     return starts;
+}
+
+int Cell(std::string_view text, int start, int column) {
+    if (!HasTab(text, start, column))
+        return column - start;
+    int cell = 0;
+    for (int at = start; at < column; ++at)
+        cell = After(text[at], cell);
+    return cell;
+}
+
+int ColumnAt(std::string_view text, int start, int end, double x) {
+    if (!HasTab(text, start, end))
+        return start + std::clamp(int(std::lround(x)), 0, end - start);
+    int cell = 0;
+    for (int at = start; at < end; ++at) {
+        const int next = After(text[at], cell);
+        if (x < (cell + next) / 2.0)
+            return at;
+        cell = next;
+    }
+    return end;
+}
+
+std::string Cells(std::string_view row) {
+    std::string cells;
+    cells.reserve(row.size());
+    for (const char c : row) {
+        if (c == '\t')
+            cells.append(std::size_t(After(c, int(cells.size())) - int(cells.size())), ' ');
+        else
+            cells += c;
+    }
+    return cells;
 }
 
 } // namespace MemoWrap

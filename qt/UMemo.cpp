@@ -51,10 +51,11 @@ QString TMemo::SelectedText() const {
 
 void TMemo::AppendLine(std::string_view latin1, std::string_view more) {
     const bool selectionShown = HasSelection();
+    const int caretRow = CaretRowShown();
     const qint64 at = Length();
     const TMemoModel::TAppendMove move = FModel.Append(latin1, more);
     // Hidden, the memo owes the screen nothing: shown again, it is painted whole.
-    if (isVisible() && FRepaint.Appended(move, !selectionShown, VisibleRows()))
+    if (isVisible() && FRepaint.Appended(move, !selectionShown, VisibleRows(), caretRow))
         QueueFlush();
     if (QAccessible::isActive()) {
         const QString text = TextRange(at, Length());
@@ -91,6 +92,11 @@ QRect TMemo::RowsArea() const {
             VisibleRows() * RowHeight()};
 }
 
+QRect TMemo::RowOfView(int row) const {
+    const QRect rows = RowsArea();
+    return {rows.left(), rows.top() + row * RowHeight(), rows.width(), RowHeight()};
+}
+
 // The rows shown already move up by a blit; only the rows from the first new one are drawn.
 void TMemo::Flush() {
     if (!FRepaint.Owes())
@@ -109,6 +115,8 @@ void TMemo::Flush() {
         scroll(0, -owed.Scroll * RowHeight(), rows);
     if (owed.FromRow >= 0)
         update(rows.adjusted(0, owed.FromRow * RowHeight(), 0, 0));
+    if (owed.CaretRow >= 0)
+        update(RowOfView(owed.CaretRow));
 }
 
 void TMemo::FontChanged() {
@@ -123,8 +131,8 @@ std::shared_ptr<TLineLayout> TMemo::LayoutOf(int line) const {
     if (FLayouts.size() >= MaxLayouts)
         FLayouts.clear();
     const std::string bytes = Lines().Line(std::size_t(line));
-    auto layout = std::make_shared<TLineLayout>(bytes, font(), FMono.get(),
-                                                std::max(1, TextArea().width()), RowHeight());
+    auto layout =
+        std::make_shared<TLineLayout>(bytes, *FMono, std::max(1, TextArea().width()), RowHeight());
     FLayouts.insert(line, layout);
     return layout;
 }
@@ -225,6 +233,11 @@ bool TMemo::CaretOn(qint64 start, qint64 end) const {
     return hasFocus() && Caret() >= start && Caret() <= end;
 }
 
+// At the very end the caret is past the last line's break, on no line, and not drawn.
+int TMemo::CaretRowShown() const {
+    return hasFocus() && Caret() < Length() ? FModel.ViewRowOf(std::uint64_t(Caret())) : -1;
+}
+
 void TMemo::Paint(QPainter& painter, const QRect& paint) {
     // The frame is drawn only where it needs to be: most paints are new rows inside it.
     if (!contentsRect().contains(paint)) {
@@ -240,10 +253,18 @@ void TMemo::Paint(QPainter& painter, const QRect& paint) {
     const QRegion rowsArea(area.left(), area.top(), area.width(), VisibleRows() * RowHeight());
     for (const QRect& blank : QRegion(dirty) - rowsArea)
         painter.fillRect(blank, palette().base());
+    // A top row inside a wrapped line has the line's rows above it, which the top margin hides:
+    // the flushes never draw there, so neither may any paint.
+    const QRect contents = contentsRect();
+    const QRect lines = dirty & QRect(contents.left(), area.top(), contents.width(),
+                                      contents.bottom() - area.top() + 1);
+    if (lines.isEmpty())
+        return;
+    painter.setClipRect(lines);
     const QPalette colours = RowColours();
     const qint64 from = qint64(FModel.SelectionStart()), to = qint64(FModel.SelectionEnd());
     const int y =
-        ForLinesIn(dirty.top(), dirty.bottom(),
+        ForLinesIn(lines.top(), lines.bottom(),
                    [&](const TLineLayout& layout, int top, qint64 start, qint64 end) {
                        int selFrom = 0, selTo = 0;
                        if (SelectionOn(start, end)) {
@@ -253,8 +274,8 @@ void TMemo::Paint(QPainter& painter, const QRect& paint) {
                        layout.Draw(painter, QPointF(area.left(), top), area.width(), colours,
                                    selFrom, selTo, CaretOn(start, end) ? int(Caret() - start) : -1);
                    });
-    if (y <= dirty.bottom()) // rows without text below the last line
-        painter.fillRect(QRect(area.left(), y, area.width(), dirty.bottom() - y + 1),
+    if (y <= lines.bottom()) // rows without text below the last line
+        painter.fillRect(QRect(area.left(), y, area.width(), lines.bottom() - y + 1),
                          palette().base());
 }
 

@@ -24,8 +24,10 @@
 // (drag, double click for a word, triple click for a line) and, while the memo has the focus,
 // the keyboard (arrows, Home, End, Page Up and Down, with Shift to select; Ctrl+A, Ctrl+C); the
 // selection shows whether or not the memo has the focus. The mouse wheel scrolls by the
-// desktop's lines a notch, and a touchpad's small steps by what they are worth. Every byte is a
-// Latin-1 character; nothing is markup.
+// desktop's lines a notch, and a touchpad's small steps by what they are worth. Every byte is
+// one cell of the font showing its character (TAnsiCharset), a control byte too, but a tab,
+// which moves to the next multiple of eight cells (MemoWrap, as in the Windows memo); nothing
+// is markup.
 class TMemo : public QFrame, private IMemoLayout {
     Q_OBJECT
 
@@ -130,6 +132,8 @@ private:
     // Whether the line from start to end shows part of the selection, or the caret.
     bool SelectionOn(qint64 start, qint64 end) const;
     bool CaretOn(qint64 start, qint64 end) const;
+    // The view row the caret is drawn on; -1 when it is drawn on none.
+    int CaretRowShown() const;
     // Calls each(layout, y, start, end) for the lines in view that cross the rows from y top to
     // bottom, from the top down; returns the y just under the last line it reached.
     template <class Each> int ForLinesIn(int top, int bottom, Each each) const;
@@ -139,6 +143,8 @@ private:
     void Paint(QPainter& painter, const QRect& dirty);
     // The view's whole rows across the contents' width: what a flush moves and draws in.
     QRect RowsArea() const;
+    // One of those rows, counted from the view's top.
+    QRect RowOfView(int row) const;
     // On X11, the memo's picture on the server: a turn's new rows are drawn there as glyph
     // cells; anything else is drawn by Paint() and put there.
     void FlushCanvas(const TMemoRepaint::TOwed& owed);

@@ -1,33 +1,35 @@
 #include "UMemoLayout.h"
 
+#include "UAnsiCharset.h"
 #include "UMemoWrap.h"
 
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QPainter>
-#include <QTextOption>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
 
-TMonoGlyphs::TMonoGlyphs(const QFont& font) : FFont(QRawFont::fromFont(font)) {
-    if (!FFont.isValid() || !QFontInfo(font).fixedPitch())
-        return;
-    const QList<quint32> space = FFont.glyphIndexesForString(QStringLiteral(" "));
-    if (space.isEmpty() || space[0] == 0)
-        return;
-    FAdvance = FFont.advancesForGlyphIndexes(space)[0].x();
-    for (int c = 0x20; c < 0x100; ++c) {
-        if (c >= 0x7f && c < 0xa0)
-            continue; // DEL and the C1 controls
-        const QList<quint32> glyph = FFont.glyphIndexesForString(QString(QChar(c)));
-        if (glyph.size() != 1 || glyph[0] == 0)
-            continue;
-        if (std::abs(FFont.advancesForGlyphIndexes(glyph)[0].x() - FAdvance) < 0.01)
-            FGlyphs[c] = glyph[0];
+// The cells are the font's advance, the space's: a character the font has no glyph for is
+// drawn as the font draws it (its glyph for none), in its cell like any other.
+TMonoGlyphs::TMonoGlyphs(const QFont& font) : FQtFont(font), FFont(QRawFont::fromFont(font)) {
+    const QFontMetricsF metrics(font);
+    FAdvance = metrics.horizontalAdvance(u' ');
+    FAscent = metrics.ascent();
+    if (FFont.isValid()) {
+        const QList<quint32> space = FFont.glyphIndexesForString(QStringLiteral(" "));
+        if (!space.isEmpty() && space[0] != 0)
+            FAdvance = FFont.advancesForGlyphIndexes(space)[0].x();
+        FAscent = FFont.ascent();
+        for (int byte = 0; byte < 256; ++byte) {
+            const QList<quint32> glyph = FFont.glyphIndexesForString(
+                QString(QChar(TAnsiCharset::Character(static_cast<unsigned char>(byte)))));
+            FGlyphs[std::size_t(byte)] = glyph.size() == 1 ? glyph[0] : 0;
+        }
     }
+    FAdvance = std::max<qreal>(1, FAdvance);
     if (std::abs(FAdvance - std::round(FAdvance)) < 0.01)
         FCell = int(std::round(FAdvance));
 }
@@ -51,8 +53,6 @@ const TMonoGlyphs::TCells& TMonoGlyphs::CellsFor(const QColor& text, const QColo
     QPainter painter(&cells.Image);
     painter.setPen(text);
     for (int c = 0; c < 256; ++c) {
-        if (FGlyphs[c] == 0)
-            continue;
         painter.setClipRect(c * FCell, 0, FCell, rowHeight);
         const char byte = char(c);
         DrawGlyphs(painter, QPointF(c * FCell, 0), std::string_view(&byte, 1));
@@ -63,11 +63,19 @@ const TMonoGlyphs::TCells& TMonoGlyphs::CellsFor(const QColor& text, const QColo
 void TMonoGlyphs::DrawGlyphs(QPainter& painter, QPointF at, std::string_view text) const {
     if (text.empty())
         return;
+    if (!FFont.isValid()) {
+        painter.setFont(FQtFont);
+        for (std::size_t i = 0; i < text.size(); ++i)
+            painter.drawText(
+                at + QPointF(qreal(i) * FAdvance, FAscent),
+                QString(QChar(TAnsiCharset::Character(static_cast<unsigned char>(text[i])))));
+        return;
+    }
     QList<quint32> glyphs(qsizetype(text.size()));
     QList<QPointF> positions(qsizetype(text.size()));
     for (std::size_t i = 0; i < text.size(); ++i) {
         glyphs[qsizetype(i)] = FGlyphs[static_cast<unsigned char>(text[i])];
-        positions[qsizetype(i)] = QPointF(qreal(i) * FAdvance, Ascent());
+        positions[qsizetype(i)] = QPointF(qreal(i) * FAdvance, FAscent);
     }
     QGlyphRun run;
     run.setRawFont(FFont);
@@ -160,103 +168,56 @@ void TMonoGlyphs::DrawRow(QPainter& painter, QPointF at, std::string_view text, 
     painter.drawImage(at, FRow, QRect(0, 0, cellsWidth, rowHeight));
 }
 
-bool TMonoGlyphs::Covers(std::string_view line) const {
-    if (FAdvance <= 0)
-        return false;
-    return std::all_of(line.begin(), line.end(),
-                       [this](char c) { return FGlyphs[static_cast<unsigned char>(c)] != 0; });
-}
-
-TLineLayout::TLineLayout(std::string_view line, const QFont& font, const TMonoGlyphs* mono,
-                         qreal width, int rowHeight)
-    : FRowHeight(rowHeight) {
-    if (mono && mono->Covers(line)) {
-        FMono = mono;
-        FText.assign(line);
-        FStarts = MemoWrap::RowStarts(FText, int(std::floor(width / mono->Advance())));
+TLineLayout::TLineLayout(std::string_view line, const TMonoGlyphs& glyphs, qreal width,
+                         int rowHeight)
+    : FText(line), FGlyphs(glyphs),
+      FStarts(MemoWrap::RowStarts(FText, int(std::floor(width / glyphs.Advance())))),
+      FRowHeight(rowHeight) {
+    if (FText.find('\t') == std::string::npos)
         return;
+    for (int row = 0; row < Rows(); ++row) {
+        FCellStarts.push_back(int(FCells.size()));
+        FCells += MemoWrap::Cells(std::string_view(FText).substr(std::size_t(RowStart(row)),
+                                                                 std::size_t(RowLength(row))));
     }
-    FLayout = std::make_unique<QTextLayout>(
-        QString::fromLatin1(line.data(), qsizetype(line.size())), font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    FLayout->setTextOption(option);
-    FLayout->setCacheEnabled(true);
-    FLayout->beginLayout();
-    for (int row = 0;; ++row) {
-        QTextLine text = FLayout->createLine();
-        if (!text.isValid())
-            break;
-        text.setLineWidth(width);
-        text.setPosition(QPointF(0, row * rowHeight));
-    }
-    FLayout->endLayout();
-}
-
-int TLineLayout::Rows() const {
-    return FMono ? int(FStarts.size()) : std::max(1, FLayout->lineCount());
+    FCellStarts.push_back(int(FCells.size()));
 }
 
 std::string_view TLineLayout::RowText(int row) const {
-    return std::string_view(FText).substr(std::size_t(RowStart(row)), std::size_t(RowLength(row)));
+    if (FCellStarts.empty())
+        return std::string_view(FText).substr(std::size_t(RowStart(row)),
+                                              std::size_t(RowLength(row)));
+    const auto at = std::size_t(row);
+    return std::string_view(FCells).substr(std::size_t(FCellStarts[at]),
+                                           std::size_t(FCellStarts[at + 1] - FCellStarts[at]));
 }
 
 int TLineLayout::RowOf(int column) const {
-    if (FMono)
-        return int(std::upper_bound(FStarts.begin(), FStarts.end(), column) - FStarts.begin()) - 1;
-    const QTextLine line = FLayout->lineForTextPosition(column);
-    return line.isValid() ? line.lineNumber() : Rows() - 1;
-}
-
-int TLineLayout::RowStart(int row) const {
-    if (FMono)
-        return FStarts[row];
-    const QTextLine line = FLayout->lineAt(row);
-    return line.isValid() ? line.textStart() : 0;
+    return int(std::upper_bound(FStarts.begin(), FStarts.end(), column) - FStarts.begin()) - 1;
 }
 
 int TLineLayout::RowLength(int row) const {
-    if (FMono)
-        return (row + 1 < int(FStarts.size()) ? FStarts[row + 1] : int(FText.size())) -
-               FStarts[row];
-    const QTextLine line = FLayout->lineAt(row);
-    return line.isValid() ? line.textLength() : 0;
+    return (row + 1 < Rows() ? RowStart(row + 1) : int(FText.size())) - RowStart(row);
+}
+
+int TLineLayout::CellOf(int row, int column) const {
+    return FCellStarts.empty() ? column - RowStart(row)
+                               : MemoWrap::Cell(FText, RowStart(row), column);
 }
 
 qreal TLineLayout::X(int column) const {
-    if (FMono)
-        return (column - FStarts[RowOf(column)]) * FMono->Advance();
-    const QTextLine line = FLayout->lineForTextPosition(column);
-    return line.isValid() ? line.cursorToX(column) : 0;
+    return CellOf(RowOf(column), column) * FGlyphs.Advance();
 }
 
 int TLineLayout::ColumnAt(int row, qreal x) const {
-    if (FMono)
-        return RowStart(row) +
-               std::clamp(int(std::lround(x / FMono->Advance())), 0, RowLength(row));
-    const QTextLine line = FLayout->lineAt(row);
-    return line.isValid() ? line.xToCursor(x) : 0;
+    row = std::clamp(row, 0, Rows() - 1);
+    const int start = RowStart(row);
+    return MemoWrap::ColumnAt(FText, start, start + RowLength(row), x / FGlyphs.Advance());
 }
 
 void TLineLayout::Draw(QPainter& painter, QPointF origin, int width, const QPalette& palette,
                        int from, int to, int caret) const {
-    if (!FMono) {
-        painter.fillRect(QRectF(origin, QSizeF(width, Rows() * FRowHeight)), palette.base());
-        QList<QTextLayout::FormatRange> selections;
-        if (from < to) {
-            QTextLayout::FormatRange range;
-            range.start = from;
-            range.length = to - from;
-            range.format.setBackground(palette.highlight());
-            range.format.setForeground(palette.highlightedText());
-            selections.append(range);
-        }
-        FLayout->draw(&painter, origin, selections, painter.clipBoundingRect());
-        if (caret >= 0)
-            FLayout->drawCursor(&painter, origin, caret);
-        return;
-    }
-    const qreal advance = FMono->Advance();
+    const qreal advance = FGlyphs.Advance();
     const QRectF clip = painter.clipBoundingRect();
     for (int row = 0; row < Rows(); ++row) {
         const QPointF at(origin.x(), origin.y() + row * FRowHeight);
@@ -264,11 +225,11 @@ void TLineLayout::Draw(QPainter& painter, QPointF origin, int width, const QPale
             continue;
         const int begin = RowStart(row), end = begin + RowLength(row);
         const int selBegin = std::clamp(from, begin, end), selEnd = std::clamp(to, begin, end);
-        FMono->DrawRow(painter, at, RowText(row), FRowHeight, palette, selBegin - begin,
-                       selEnd - begin, width);
+        FGlyphs.DrawRow(painter, at, RowText(row), FRowHeight, palette, CellOf(row, selBegin),
+                        CellOf(row, selEnd), width);
         if (caret >= begin && (caret < end || (caret == end && row == Rows() - 1)))
             painter.fillRect(
-                QRectF(at + QPointF((caret - begin) * advance, 0), QSizeF(1, FRowHeight)),
+                QRectF(at + QPointF(CellOf(row, caret) * advance, 0), QSizeF(1, FRowHeight)),
                 palette.text());
     }
 }

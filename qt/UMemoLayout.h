@@ -4,29 +4,28 @@
 #include <QImage>
 #include <QPalette>
 #include <QRawFont>
-#include <QTextLayout>
 
 #include <array>
-#include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
 class QPainter;
 
-// The glyphs of a fixed-pitch font for the Latin-1 characters it can draw at one advance, so
-// that lines of them can be laid out by counting and drawn without shaping.
+// The glyphs of a fixed-pitch font, one for each byte: the font's glyph for the byte's character
+// (TAnsiCharset), whatever the font has there, each drawn in one cell of the font's advance, so
+// that lines can be laid out by counting cells and drawn without shaping.
 class TMonoGlyphs {
 public:
     explicit TMonoGlyphs(const QFont& font);
 
-    // Whether every byte of line has such a glyph (printable, not a tab or a control byte).
-    bool Covers(std::string_view line) const;
+    // A cell's width (more than 0).
     qreal Advance() const { return FAdvance; }
 
-    // Draws text as one row with top-left at at, [from, to) in the selection's colours, on the
-    // background up to width. With a whole-pixel advance and solid colours, every glyph is
-    // blended once into an opaque cell and a row is cells copied side by side; otherwise the
-    // glyphs are drawn one by one.
+    // Draws text (cells, one a byte) as one row with top-left at at, the cells [from, to) in the
+    // selection's colours, on the background up to width. With a whole-pixel advance and solid
+    // colours, every glyph is blended once into an opaque cell and a row is cells copied side by
+    // side; otherwise the glyphs are drawn one by one.
     void DrawRow(QPainter& painter, QPointF at, std::string_view text, int rowHeight,
                  const QPalette& palette, int from, int to, int width) const;
 
@@ -43,34 +42,30 @@ private:
     };
     const TCells& CellsFor(const QColor& text, const QColor& back, int rowHeight) const;
     bool DrawsCells(const QPalette& palette, qreal devicePixelRatio) const;
-    qreal Ascent() const { return FFont.ascent(); }
     void DrawGlyphs(QPainter& painter, QPointF at, std::string_view text) const;
 
+    QFont FQtFont; // what draws the characters when Qt gives no raw font of it
     QRawFont FFont;
-    qreal FAdvance = 0;
+    qreal FAdvance = 1, FAscent = 0;
     int FCell = 0;                        // the advance in whole pixels, or 0
-    std::array<quint32, 256> FGlyphs{};   // 0: no glyph of that advance
+    std::array<quint32, 256> FGlyphs{};   // by byte
     mutable std::array<TCells, 2> FCells; // the text's colours and the selection's
     mutable int FLastCells = 1;           // the slot used last
     mutable QImage FRow;
 };
 
-// One line laid out in rows at a width: where each row starts, where a column stands, and how
-// the rows draw. Lines a fixed-pitch font covers wrap by columns and draw through TMonoGlyphs; any
-// other line goes through Qt's text layout, as a text widget would show it. Both wrap at a word
-// boundary, or anywhere in a word wider than the width.
+// One line laid out in rows at a width, in the cells of TMonoGlyphs: the rows wrap by the memo's
+// wrap rule and a byte stands where MemoWrap puts it, as in the Windows memo.
 class TLineLayout {
 public:
-    TLineLayout(std::string_view line, const QFont& font, const TMonoGlyphs* mono, qreal width,
-                int rowHeight);
+    TLineLayout(std::string_view line, const TMonoGlyphs& glyphs, qreal width, int rowHeight);
 
-    int Rows() const;
-    // Whether the line draws through TMonoGlyphs, and then a row's bytes.
-    bool Mono() const { return FMono != nullptr; }
+    int Rows() const { return int(FStarts.size()); }
+    // A row's cells as TMonoGlyphs draws them: its bytes, a tab as the spaces to its stop.
     std::string_view RowText(int row) const;
     // The row that shows column (the line's length: its last row).
     int RowOf(int column) const;
-    int RowStart(int row) const;
+    int RowStart(int row) const { return FStarts[std::size_t(row)]; }
     // The columns on row, spaces that hang past the width included.
     int RowLength(int row) const;
     // Where column stands on its row, from the text's left edge.
@@ -84,9 +79,13 @@ public:
               int to, int caret) const;
 
 private:
-    std::string FText;                    // the fast path's bytes
-    const TMonoGlyphs* FMono = nullptr;   // set on the fast path
-    std::vector<int> FStarts;             // the fast path's row starts
-    std::unique_ptr<QTextLayout> FLayout; // the general path
+    // The cells from row's start to column.
+    int CellOf(int row, int column) const;
+
+    std::string FText;
+    const TMonoGlyphs& FGlyphs;
+    std::vector<int> FStarts;
+    std::string FCells;           // with a tab: the rows' cells one after another
+    std::vector<int> FCellStarts; // and where each row's cells start there
     int FRowHeight;
 };

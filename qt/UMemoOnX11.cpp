@@ -17,9 +17,13 @@ void TMemo::FlushCanvas(const TMemoRepaint::TOwed& owed) {
     }
     const QRect rows = RowsArea();
     if (owed.Whole) {
+        // The top margin as Paint() leaves it, whatever was there.
+        const QRect contents = contentsRect();
+        FCanvas->Fill(
+            QRect(contents.left(), contents.top(), contents.width(), rows.top() - contents.top()),
+            palette().base().color().rgb());
         DrawRowsOnCanvas(rows);
         // Under the last whole row: part of the next line's, when the view stops above the end.
-        const QRect contents = contentsRect();
         PaintOnCanvas(QRect(contents.left(), rows.bottom() + 1, contents.width(),
                             contents.bottom() - rows.bottom()));
         FCanvas->Show(contents);
@@ -29,12 +33,13 @@ void TMemo::FlushCanvas(const TMemoRepaint::TOwed& owed) {
         FCanvas->ScrollUp(rows, owed.Scroll * RowHeight());
     if (owed.FromRow >= 0)
         DrawRowsOnCanvas(rows.adjusted(0, owed.FromRow * RowHeight(), 0, 0));
+    if (owed.CaretRow >= 0)
+        DrawRowsOnCanvas(RowOfView(owed.CaretRow));
     FCanvas->Show(rows);
 }
 
 // Draws the whole rows of area as Paint() would: lines in the plain colours as rows of glyph
-// cells on the server; a line with the selection or the caret, or one the cells cannot draw,
-// painted and put.
+// cells on the server; a line with the selection or the caret painted and put.
 void TMemo::DrawRowsOnCanvas(const QRect& area) {
     const QPalette colours = RowColours();
     const QImage* atlas = FMono->Atlas(colours, RowHeight());
@@ -51,7 +56,7 @@ void TMemo::DrawRowsOnCanvas(const QRect& area) {
         FCanvas->Fill(QRect(text.left(), area.top(), text.width(), area.height()), back);
     ForLinesIn(
         area.top(), area.bottom(), [&](const TLineLayout& layout, int y, qint64 start, qint64 end) {
-            if (!layout.Mono() || SelectionOn(start, end) || CaretOn(start, end)) {
+            if (SelectionOn(start, end) || CaretOn(start, end)) {
                 PaintOnCanvas(QRect(area.left(), y, area.width(), layout.Rows() * RowHeight()) &
                               area);
                 return;

@@ -3,6 +3,7 @@
 #include "EWin32Error.h"
 #include "UAnsiCharset.h"
 #include "UAutomation.h"
+#include "UMemoWrap.h"
 
 #include <windowsx.h>
 
@@ -218,17 +219,24 @@ void TWin32Memo::Paint(HDC target, const RECT& invalid) {
             r.Row + 1 < int(starts.size()) ? starts[std::size_t(r.Row) + 1] : int(line.size());
         const int y = Margin + k * FRowHeight;
         const bool shown = y < invalid.bottom && y + FRowHeight > invalid.top;
+        // The row's cells, a tab as the spaces to its stop, where the layout counts them.
+        const std::string cells = shown ? MemoWrap::Cells(std::string_view(line).substr(
+                                              std::size_t(start), std::size_t(end - start)))
+                                        : std::string();
         if (shown)
-            TextOutA(dc, Margin, y, line.data() + start, end - start);
+            TextOutA(dc, Margin, y, cells.data(), int(cells.size()));
         if (shown && showSelection) {
             const std::uint64_t base = text.LineStart(std::size_t(r.Line));
             const int a = int(std::clamp<std::uint64_t>(from, base + start, base + end) - base);
             const int b = int(std::clamp<std::uint64_t>(to, base + start, base + end) - base);
             if (a < b) {
+                const int first = MemoWrap::Cell(line, start, a);
+                const int last = MemoWrap::Cell(line, start, b);
                 SetBkMode(dc, OPAQUE);
                 SetBkColor(dc, GetSysColor(COLOR_HIGHLIGHT));
                 SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
-                TextOutA(dc, Margin + (a - start) * FLayout.CellWidth(), y, line.data() + a, b - a);
+                TextOutA(dc, Margin + first * FLayout.CellWidth(), y, cells.data() + first,
+                         last - first);
                 SetBkMode(dc, TRANSPARENT);
                 SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
             }

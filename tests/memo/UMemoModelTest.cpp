@@ -168,6 +168,29 @@ TEST_F(MemoModelTest, AClickAndADragTakeWhatIsUnderThePointer) {
     EXPECT_EQ(Model.PositionAt(7, 0), Model.Size()) << "below the last row: the end";
 }
 
+// Lines "a\tbc" and "abcdefghij" over 10 columns: the tab fills cells 1 to 7, so a click, a drag
+// and Up and Down find 'b' at cell 8, where the row below has 'i'.
+TEST_F(MemoModelTest, ClicksDragsAndRowKeysGoByCellsAcrossATab) {
+    Append({"a\tbc", "abcdefghij"});
+    const std::uint64_t b = 2, i = StartOf(1) + 8;
+    EXPECT_EQ(Model.PositionAt(0, 8), b);
+    EXPECT_EQ(Model.PositionAt(0, 3), 1u) << "the tab's first half: before it";
+    EXPECT_EQ(Model.PositionAt(0, 5), b) << "its second half: after it";
+    Model.MoveCaret(Model.PositionAt(0, 0), false);
+    Model.DragTo(0, 9);
+    EXPECT_EQ(Selected(), "a\tb");
+    Model.MoveCaret(Model.PositionAt(0, 8), false);
+    Model.DragTo(1, 10);
+    EXPECT_EQ(Selected(), "bc\nabcdefghij");
+
+    Model.Select(i, i);
+    Model.Key(TMemoKey::Up, false, false);
+    EXPECT_EQ(Model.Caret(), b);
+    Model.Key(TMemoKey::Down, true, false);
+    EXPECT_EQ(Model.Caret(), i);
+    EXPECT_EQ(Selected(), "bc\nabcdefgh");
+}
+
 TEST_F(MemoModelTest, ScrollingStaysWithinTheTextAndARewrapKeepsTheEndOrTheTopLine) {
     Append({std::string(25, 'a'), "b", "c", "d"});
     Model.ScrollRows(-100);

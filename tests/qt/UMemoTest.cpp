@@ -1,4 +1,6 @@
 #include "UMemo.h"
+#include "UAnsiCharset.h"
+#include "UAnsiText.h"
 #include "UMemoPane.h"
 #include "UMemoWrap.h"
 
@@ -9,6 +11,7 @@
 #include <QClipboard>
 #include <QImage>
 #include <QMenu>
+#include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
@@ -402,6 +405,121 @@ TEST_F(MemoTest, TheWindowShowsWhatPaintingTheMemoDraws) {
     }
 }
 
+// Lines whose letters reach the bottom of their rows, so that a row drawn a few pixels too high
+// or left behind shows.
+std::string Descending(int length, int n) {
+    std::string line = "jpg" + std::to_string(n);
+    while (int(line.size()) < length)
+        line += " gyp qj";
+    line.resize(std::size_t(length));
+    return line;
+}
+
+// Whatever came before, the picture the memo keeps and moves must end as the one a whole paint
+// draws: the caret a held button or the context menu keeps shown, a view whose top row lies
+// inside a wrapped line, a selection and a resize, each followed by appends.
+TEST_F(MemoTest, AfterEveryKindOfEventThePictureIsTheWholePaintsPicture) {
+    const auto caretAt = [&](qint64 position) {
+        return Memo->CharacterRect(position).center() - QPoint(2, 0);
+    };
+    // The top row inside a wrapped line: its first row is above the view.
+    const auto topInsideAWrappedLine = [&] {
+        for (int i = 0; i < 40; ++i)
+            Append(Descending(i % 2 ? Columns * 2 + 7 : 12, i));
+        for (int i = 0; i < 3; ++i) {
+            const auto top = std::size_t(Memo->TopLine());
+            if (Memo->RowsOf(int(top)) > 1 &&
+                Memo->CharacterRect(qint64(Memo->Lines().LineStart(top))).isEmpty())
+                return true;
+            Append("one row");
+        }
+        return false;
+    };
+    // What the display does when a window over the memo goes: Qt paints what it uncovers.
+    const auto expose = [&] {
+        QWidget cover(nullptr, Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+        cover.setGeometry(QRect(Memo->mapToGlobal(QPoint(0, 0)), Memo->size()));
+        cover.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&cover));
+        cover.hide();
+        QTest::qWait(30);
+        Memo->update(); // offscreen, nothing is uncovered
+    };
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"an append with the caret shown",
+         [&] {
+             QTest::mousePress(Memo, Qt::LeftButton, {}, caretAt(Memo->Length() - 8));
+             Shown(*Memo);
+             ASSERT_TRUE(Memo->hasFocus());
+             Append(Descending(20, 1));
+         }},
+        {"appends with the caret shown, several in a turn and turn after turn",
+         [&] {
+             QTest::mousePress(Memo, Qt::LeftButton, {}, caretAt(Memo->Length() - 20));
+             Shown(*Memo);
+             for (int turn = 0; turn < 3; ++turn) {
+                 for (int i = 0; i <= turn; ++i)
+                     Append(Descending(15 + i, turn));
+                 Shown(*Memo);
+             }
+         }},
+        {"appends while the context menu is open",
+         [&] {
+             QTest::mouseClick(Memo, Qt::LeftButton, {}, caretAt(Memo->Length() - 8));
+             Shown(*Memo);
+             // Compared while the menu is open: its closing paints the memo whole.
+             QTimer::singleShot(0, [&] {
+                 Shown(*Memo);
+                 EXPECT_TRUE(Memo->hasFocus());
+                 for (int i = 0; i < 3; ++i) {
+                     Append(Descending(18, i));
+                     Shown(*Memo);
+                 }
+                 const QImage incremental = Shown(*Memo);
+                 EXPECT_TRUE(incremental == Repainted(*Memo));
+                 if (QWidget* menu = QApplication::activePopupWidget())
+                     menu->close();
+             });
+             QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10),
+                                     Memo->mapToGlobal(QPoint(10, 10)));
+             QApplication::sendEvent(Memo, &event);
+         }},
+        {"an expose with the top row inside a wrapped line, then an append",
+         [&] {
+             ASSERT_TRUE(topInsideAWrappedLine());
+             Shown(*Memo);
+             expose();
+             Shown(*Memo);
+             Append(Descending(10, 2));
+         }},
+        {"a selection, then an append",
+         [&] {
+             Memo->Select(Memo->Length() - 30, Memo->Length() - 3);
+             Shown(*Memo);
+             Append(Descending(25, 3));
+         }},
+        {"a resize, then an append in the same turn",
+         [&] {
+             Window.resize(Window.width() - 3 * QFontMetrics(Memo->font()).horizontalAdvance(u'x'),
+                           Window.height() - 17);
+             Append(Descending(Columns * 2, 4));
+         }},
+    };
+    for (const auto& [name, events] : cases) {
+        SCOPED_TRACE(name);
+        Other->setFocus();
+        SetColumns(40);
+        for (int i = 0; i < 30; ++i)
+            Append(Descending(i % 3 ? 30 : Columns + 9, i));
+        Shown(*Memo);
+        events();
+        const QImage incremental = Shown(*Memo);
+        EXPECT_TRUE(incremental == Repainted(*Memo));
+        if (Memo->Pressed())
+            QTest::mouseRelease(Memo, Qt::LeftButton, {}, QPoint(5, 5));
+    }
+}
+
 // A window of 32-bit pixels (one with a see-through background) gives the memo a window the
 // server's 24-bit picture cannot be copied to: Qt paints it then, and it shows all the same.
 TEST(MemoInAWindowOfOtherPixels, ShowsWhatPaintingItDraws) {
@@ -424,6 +542,145 @@ TEST_F(MemoTest, ThePaneShowsStampedLines) {
     pane.AppendLine("09:05 ", "north");
     pane.AppendLine("09:05 ", "");
     EXPECT_EQ(Memo->Text(), "09:05 north\n09:05 \n");
+}
+
+// The cells of a line's row in the memo's picture: from the text's left edge, count cells wide.
+QImage RowCells(TMemo& memo, qint64 lineStart, int count) {
+    const QRect first = memo.CharacterRect(lineStart);
+    return memo.grab()
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32)
+        .copy(first.left(), first.top(), count * first.width(), first.height());
+}
+
+// Windows-1252 has punctuation at 0x80 to 0x9F (’ “ ” – … €), which game text often holds: each
+// is drawn as the font's glyph for it, in one cell, as Qt draws the same character in the same
+// font; the five bytes the set leaves undefined take a cell each too.
+TEST_F(MemoTest, BytesFrom0x80To0x9FAreDrawnAsTheirWindows1252Glyphs) {
+    Other->setFocus(); // no caret
+    std::string high;
+    for (int b = 0x80; b <= 0x9F; ++b)
+        high += char(b);
+    Append(high);
+    Append("\x81\x8d\x8f\x90\x9dx");
+    QApplication::processEvents();
+    const qint64 start = qint64(Memo->Lines().LineStart(0));
+    const QRect first = Memo->CharacterRect(start);
+    const int cell = first.width();
+    ASSERT_EQ(cell, QFontMetrics(Memo->font()).horizontalAdvance(u'x'));
+    for (int i = 0; i < 32; ++i)
+        EXPECT_EQ(Memo->CharacterRect(start + i).left(), first.left() + i * cell) << i;
+
+    const QImage shown = RowCells(*Memo, start, 32);
+    QImage drawn(shown.size(), QImage::Format_RGB32);
+    const QPalette colours = Memo->palette();
+    drawn.fill(colours.color(QPalette::Inactive, QPalette::Base));
+    QPainter painter(&drawn);
+    painter.setFont(Memo->font());
+    painter.setPen(colours.color(QPalette::Inactive, QPalette::Text));
+    for (int i = 0; i < 32; ++i) { // each in its cell: a dash's edges stay out of the next
+        painter.setClipRect(i * cell, 0, cell, drawn.height());
+        painter.drawText(QPointF(i * cell, QFontMetricsF(Memo->font()).ascent()),
+                         AnsiText(high.substr(std::size_t(i), 1)));
+    }
+    painter.end();
+    QImage blank(cell, shown.height(), QImage::Format_RGB32);
+    blank.fill(colours.color(QPalette::Inactive, QPalette::Base));
+    for (int i = 0; i < 32; ++i) {
+        const unsigned char byte = static_cast<unsigned char>(0x80 + i);
+        if (TAnsiCharset::Character(byte) == byte)
+            continue; // undefined: its own code point, as the font shows that
+        const QRect at(i * cell, 0, cell, shown.height());
+        EXPECT_TRUE(shown.copy(at) == drawn.copy(at)) << "byte " << int(byte);
+        EXPECT_FALSE(shown.copy(at) == blank) << "byte " << int(byte);
+    }
+    const qint64 undefined = qint64(Memo->Lines().LineStart(1));
+    EXPECT_EQ(Memo->CharacterRect(undefined + 5).left(), first.left() + 5 * cell);
+    EXPECT_TRUE(ShowsWhatPaintingDraws(*Memo));
+}
+
+// A tab moves to the next multiple of eight cells, so that columns the game lines up with tabs
+// line up with the rows above and below, and a row with a tab is drawn as the same row with
+// spaces to the stop: selected too.
+TEST_F(MemoTest, ATabMovesToTheNextMultipleOfEightCells) {
+    Other->setFocus();
+    Append("0123456789abcdefghij");
+    Append("a\tb");
+    Append("a       b");
+    Append("abcdefgh\tx");
+    Append("abcdefgh        x");
+    Append(std::string(36, 'w') + " yyyyy\tz"); // the tab on the second row stops by its cells
+    Append("yyyyy   z");
+    QApplication::processEvents();
+    const auto start = [&](int line) { return qint64(Memo->Lines().LineStart(std::size_t(line))); };
+    const auto left = [&](qint64 position) { return Memo->CharacterRect(position).left(); };
+    EXPECT_EQ(left(start(1) + 2), left(start(0) + 8)) << "b at cell 8";
+    EXPECT_EQ(left(start(3) + 9), left(start(0) + 16)) << "x at cell 16";
+    EXPECT_EQ(left(start(5) + 37), left(start(0))) << "yyyyy starts the second row";
+    EXPECT_EQ(left(start(5) + 43), left(start(0) + 8)) << "z at its row's cell 8";
+    const QRect tab = Memo->CharacterRect(start(1) + 1);
+    EXPECT_EQ(tab.left(), left(start(0) + 1));
+    EXPECT_EQ(tab.right() + 1, left(start(0) + 8)) << "the tab fills cells 1 to 7";
+
+    for (const bool selected : {false, true}) {
+        SCOPED_TRACE(selected ? "selected" : "not selected");
+        if (selected)
+            Memo->Select(start(1), Memo->Length());
+        QApplication::processEvents();
+        EXPECT_TRUE(RowCells(*Memo, start(1), 20) == RowCells(*Memo, start(2), 20));
+        EXPECT_TRUE(RowCells(*Memo, start(3), 20) == RowCells(*Memo, start(4), 20));
+        EXPECT_TRUE(RowCells(*Memo, start(5) + 37, 20) == RowCells(*Memo, start(6), 20));
+        EXPECT_TRUE(ShowsWhatPaintingDraws(*Memo));
+    }
+}
+
+// Qt's own line breaking would break "alpha/beta" after the slash; the memo's wrap rule breaks
+// at the space before it, whatever control byte or Windows-1252 punctuation the line holds.
+TEST_F(MemoTest, ALineWithAControlByteWrapsAsTheSameLineWithoutIt) {
+    const std::string words = " guard says: go north and take alpha/betagammadelta";
+    ASSERT_EQ(words.find("alpha"), std::size_t(31));
+    Append("'" + words);
+    for (const char control : {'\x93', '\x01', '\x1b', '\x7f', '\x81'})
+        Append(control + words);
+    for (int line = 0; line < int(Memo->Lines().LineCount()); ++line) {
+        SCOPED_TRACE(line);
+        const qint64 start = qint64(Memo->Lines().LineStart(std::size_t(line)));
+        ASSERT_EQ(Memo->RowsOf(line), 2);
+        const int first = RowShown(start);
+        EXPECT_EQ(RowShown(start + 31), first) << "the space before alpha";
+        EXPECT_EQ(RowShown(start + 32), first + 1) << "alpha starts the second row";
+        EXPECT_EQ(Memo->CharacterRect(start + 32).left(), Memo->CharacterRect(start).left());
+        EXPECT_EQ(Memo->CharacterRect(start + 1).left(),
+                  Memo->CharacterRect(start).left() + Memo->CharacterRect(start).width())
+            << "the first byte is one cell";
+    }
+}
+
+// "a\tbc": the tab fills cells 1 to 7. A click in its first half puts the caret before it, in
+// its second half after it; a drag across it selects it; a double click on it selects it alone.
+TEST_F(MemoTest, TheMouseFindsAndSelectsByCellsAcrossATab) {
+    Append("a\tbc");
+    Append("0123456789");
+    const QRect cell0 = Memo->CharacterRect(0);
+    const auto cellAt = [&](int cell) {
+        return QPoint(cell0.left() + cell * cell0.width() + cell0.width() / 2, cell0.center().y());
+    };
+    const int w = cell0.width();
+    QTest::mouseClick(Memo, Qt::LeftButton, {}, cellAt(2) - QPoint(w / 4, 0));
+    EXPECT_EQ(Memo->Caret(), 1) << "the tab's first half";
+    QTest::mouseClick(Memo, Qt::LeftButton, {}, cellAt(6));
+    EXPECT_EQ(Memo->Caret(), 2) << "the tab's second half";
+    QTest::mousePress(Memo, Qt::LeftButton, {}, cellAt(0) - QPoint(w / 3, 0));
+    QTest::mouseMove(Memo, cellAt(8) + QPoint(w / 3, 0));
+    QTest::mouseRelease(Memo, Qt::LeftButton, {}, cellAt(8) + QPoint(w / 3, 0));
+    EXPECT_EQ(Memo->SelectedText(), "a\tb");
+    QTest::mousePress(Memo, Qt::LeftButton, {}, cellAt(8) - QPoint(w / 3, 0));
+    const QPoint below = cellAt(8) + QPoint(-w / 3, cell0.height());
+    QTest::mouseMove(Memo, below);
+    QTest::mouseRelease(Memo, Qt::LeftButton, {}, below);
+    EXPECT_EQ(Memo->SelectedText(), "bc\n01234567");
+    QTest::mouseDClick(Memo, Qt::LeftButton, {}, cellAt(4));
+    EXPECT_EQ(Memo->SelectedText(), "\t");
 }
 
 } // namespace

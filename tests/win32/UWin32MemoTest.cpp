@@ -321,6 +321,47 @@ TEST_F(Win32MemoTest, ThePictureAfterMovingAndDrawingTheNewRowsIsTheWholeRepaint
     }
 }
 
+// A tab moves to the next multiple of eight cells, as in the Linux memo: a row with a tab is
+// drawn as the same row with spaces to its stop, selected or not, and the mouse finds the bytes
+// by their cells.
+TEST_F(Win32MemoTest, ATabMovesToTheNextMultipleOfEightCells) {
+    SizeTo(20, 5);
+    UpdateWindow(Frame);
+    Memo.AppendLine("a\tb");
+    Memo.AppendLine("a       b");
+    Memo.AppendLine("abcdefgh\tx");
+    Memo.AppendLine("abcdefgh        x");
+    RECT client;
+    GetClientRect(Memo.Handle(), &client);
+    const auto row = [&](const std::vector<COLORREF>& pixels, int k) {
+        std::vector<COLORREF> cells;
+        for (int y = TWin32Memo::Margin + k * Row; y < TWin32Memo::Margin + (k + 1) * Row; ++y)
+            for (int x = TWin32Memo::Margin; x < TWin32Memo::Margin + 20 * Cell; ++x)
+                cells.push_back(pixels[std::size_t(y * client.right + x)]);
+        return cells;
+    };
+    for (const bool selected : {false, true}) {
+        SCOPED_TRACE(selected ? "selected" : "not selected");
+        if (selected)
+            Memo.Select(0, Memo.Lines().Size());
+        const std::vector<COLORREF> pixels = Repainted(Memo.Handle());
+        EXPECT_TRUE(row(pixels, 0) == row(pixels, 1)) << "b at cell 8";
+        EXPECT_TRUE(row(pixels, 2) == row(pixels, 3)) << "x at cell 16";
+        EXPECT_FALSE(row(pixels, 0) == row(pixels, 2));
+    }
+
+    Send(WM_LBUTTONDOWN, MK_LBUTTON, At(4, 0));
+    Send(WM_LBUTTONUP, 0, At(4, 0));
+    EXPECT_EQ(Memo.Caret(), 1u) << "the tab's first half: before it";
+    Send(WM_LBUTTONDOWN, MK_LBUTTON, At(5, 0));
+    Send(WM_LBUTTONUP, 0, At(5, 0));
+    EXPECT_EQ(Memo.Caret(), 2u) << "its second half: after it";
+    Send(WM_LBUTTONDOWN, MK_LBUTTON, At(0, 2));
+    Send(WM_MOUSEMOVE, MK_LBUTTON, At(16, 2));
+    Send(WM_LBUTTONUP, 0, At(16, 2));
+    EXPECT_EQ(Memo.SelectedText(), "abcdefgh\t");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
