@@ -55,13 +55,14 @@ void TApplicationWindow::Minimize() {
 // that does it in favour of activateWindow(), which asks the window system, and that is just
 // what changes nothing here; the call still does its work on Qt 6.8.
 //
-// Qt stamps the map and its activation request with the time of the last event it read, which
-// may be later than the player's action (an event read while the action waited its turn); a
-// window manager's focus-stealing prevention weighs these times against the player's other
-// actions, so the window's user time and its activation carry the action's own time. Qt has
-// stamped its map by now; the user time follows it. The activation waits, as Qt's own does,
-// until the window is on the screen: a window manager may not manage a window yet whose map it
-// has just been asked for.
+// Qt stamps the map and its activation request with the time of the last X event it read, which
+// is not the player's action: an event read while the click waited its turn is later, and a
+// StatusNotifierItem's activation comes over D-Bus with no X event at all, so Qt's time is then
+// whatever came before. A window manager's focus-stealing prevention weighs these times against
+// the player's other actions, so the activation carries the action's own time, and the user
+// time is set to it too: Qt has stamped its map by now, and the window's user time follows it. The
+// activation waits, as Qt's own does, until the window is on the screen: a window manager may not
+// manage a window yet whose map it has just been asked for.
 void TApplicationWindow::BringToForeground(std::uint32_t time) {
     FMain.raise();
     const bool stamped = time && X11::Available();

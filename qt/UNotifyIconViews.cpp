@@ -148,27 +148,30 @@ TStatusNotifierIconView::TStatusNotifierIconView(const TNotifyIconData& data,
     FIcon.setToolTip(data.Tip);
     // An activation comes over D-Bus with no X server time of the click; the server's time as the
     // program hears of it is the nearest there is (X11::ServerTime()).
-    QObject::connect(&FIcon, &QSystemTrayIcon::activated,
-                     [deliver](QSystemTrayIcon::ActivationReason reason) {
-                         std::optional<TIconMouse> mouse;
-                         switch (reason) {
-                         case QSystemTrayIcon::Trigger:
-                             mouse = TIconMouse::LeftUp;
-                             break;
-                         case QSystemTrayIcon::DoubleClick:
-                             mouse = TIconMouse::LeftDouble;
-                             break;
-                         case QSystemTrayIcon::Context:
-                             mouse = TIconMouse::RightUp;
-                             break;
-                         case QSystemTrayIcon::MiddleClick:
-                             mouse = TIconMouse::MiddleUp;
-                             break;
-                         default:
-                             break;
-                         }
-                         if (mouse)
-                             deliver(*mouse, X11::ServerTime());
-                     });
+    QObject::connect(
+        &FIcon, &QSystemTrayIcon::activated, [deliver](QSystemTrayIcon::ActivationReason reason) {
+            std::optional<TIconMouse> mouse;
+            switch (reason) {
+            case QSystemTrayIcon::Trigger:
+                mouse = TIconMouse::LeftUp;
+                break;
+            case QSystemTrayIcon::DoubleClick:
+                mouse = TIconMouse::LeftDouble;
+                break;
+            case QSystemTrayIcon::Context:
+                mouse = TIconMouse::RightUp;
+                break;
+            case QSystemTrayIcon::MiddleClick:
+                mouse = TIconMouse::MiddleUp;
+                break;
+            default:
+                break;
+            }
+            // Only a click that brings the window back needs the time; asking for
+            // it costs a round trip to the X server.
+            const bool restores = mouse == TIconMouse::LeftUp || mouse == TIconMouse::LeftDouble;
+            if (mouse)
+                deliver(*mouse, restores ? X11::ServerTime() : 0);
+        });
     FIcon.show();
 }

@@ -284,12 +284,14 @@ Time ServerTime() {
         xcb_change_property(c, XCB_PROP_MODE_APPEND, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
                             0, nullptr);
         xcb_flush(c);
+        // An error (the window could not be made, the property not changed) ends the wait: no
+        // change will be reported then, and the time stays unknown (0).
         while (xcb_generic_event_t* event = xcb_wait_for_event(c)) {
-            const bool changed = (event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY;
-            if (changed)
+            const std::uint8_t type = event->response_type & 0x7f;
+            if (type == XCB_PROPERTY_NOTIFY)
                 time = reinterpret_cast<xcb_property_notify_event_t*>(event)->time;
             std::free(event);
-            if (changed)
+            if (type == XCB_PROPERTY_NOTIFY || type == 0)
                 break;
         }
     }

@@ -153,19 +153,17 @@ std::exception_ptr TServerSession::Send(const std::string& line, bool secret, bo
 
 // Once the connection is gone (the server closed it, a failed send closed it) there is nobody
 // to say goodbye to: File > Quit closes the window at once, as the close box does. A farewell
-// the day file cannot take is said all the same, and said in full before the failure is shown:
-// while its box is open the link could end, and the window could not close then.
+// the day file cannot take is said all the same, and its caller says the close's farewell before
+// showing the failure: while its box is open the link could end, and the window could not close
+// then.
 std::exception_ptr TServerSession::Quit() {
     if (!FClient.Connected()) {
         FWindow.CloseWindow();
         return nullptr;
     }
     const std::exception_ptr unlogged = Send("Quit", false, true); // our own farewell is no secret
-    if (!unlogged) {
+    if (!unlogged)
         FWindow.CloseWindow();
-        return nullptr;
-    }
-    Farewell();
     return unlogged;
 }
 

@@ -55,9 +55,9 @@ public:
 
     // File > Quit: submits "Quit" as if typed, then closes the window; without a connection it
     // only closes the window. A day file that cannot take "Quit" does not keep the farewell
-    // from being said: "Quit" and the close's farewell then go out at once, the link closes,
-    // and the failure is returned, the window left for the caller to close once it has shown
-    // it. Throws when "Quit" cannot be sent; the window then stays.
+    // from being said: "Quit" goes out, and the failure is returned, the window left open for
+    // the caller to say the close's farewell (Farewell), show the failure and close it. Throws
+    // when "Quit" cannot be sent; the window then stays.
     std::exception_ptr Quit();
 
     // The window is closing: while connected sends "quit" (unlogged), pauses 1000 ms and

@@ -75,11 +75,21 @@ void TWindowController::SayRecentLine(int n) {
         FShell.AnnounceRecent(line);
 }
 
+// The close's farewell goes out before the box, so that the link's end while the box is open
+// cannot keep the window from closing after it. A farewell that fails then is told after the
+// day file's failure, and the window stays, as after any failed farewell.
 void TWindowController::Quit() {
-    if (const std::exception_ptr unlogged = FSession.Quit()) {
+    const std::exception_ptr unlogged = FSession.Quit();
+    if (!unlogged)
+        return;
+    try {
+        FSession.Farewell();
+    } catch (...) {
         FShell.ReportError(unlogged);
-        FShell.CloseWindow();
+        throw;
     }
+    FShell.ReportError(unlogged);
+    FShell.CloseWindow();
 }
 
 void TWindowController::Closing() {

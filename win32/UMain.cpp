@@ -373,9 +373,16 @@ void TfQuelt::SetInputMasked(bool masked) {
     InvalidateRect(FInput, nullptr, TRUE);
 }
 
-// The menu loop runs for an open menu and for the menu bar that a tap of Alt gave the keyboard.
+// The menu loop runs for an open menu and for the menu bar that a tap of Alt gave the keyboard;
+// the thread's menu state also knows the menus the window does not hear of (the pane's and the
+// input line's context menus, whose loops tell their own windows).
 TKeyboard TfQuelt::KeyboardAt() {
-    if (FInMenu)
+    GUITHREADINFO gui{};
+    gui.cbSize = sizeof gui;
+    const bool threadInMenu =
+        GetGUIThreadInfo(GetCurrentThreadId(), &gui) &&
+        (gui.flags & (GUI_INMENUMODE | GUI_POPUPMENUMODE | GUI_SYSTEMMENUMODE)) != 0;
+    if (FInMenu || threadInMenu)
         return TKeyboard::Menu;
     if (FMemoOutput->Dragging())
         return TKeyboard::Drag;

@@ -89,7 +89,12 @@ private:
     }
     void Announce(const std::string& lines) override;
     void AnnounceRecent(const std::string& line) override;
-    void ProcessPendingEvents() override { FApplication.ProcessMessages(); }
+    // Not inside a menu's own loop, which runs the messages itself: taken here, its keys would go
+    // to the focused control instead of the menu.
+    void ProcessPendingEvents() override {
+        if (KeyboardAt() != TKeyboard::Menu)
+            FApplication.ProcessMessages();
+    }
     void SetTimerEnabled(bool enabled) override;
     void Sleep(int milliseconds) override { ::Sleep(DWORD(milliseconds)); }
     // IWindowShell's tray

@@ -133,10 +133,13 @@ void TWin32Application::BringToForeground() {
 }
 
 void TWin32Application::ShowErrorBox(const std::string& text) {
-    // Owned by the main window while it is shown, so the box is modal to it.
+    // Owned by the main window while it is shown, so the box is modal to it; without an owner (the
+    // window hidden in the notification area) modal to the program's windows all the same, so
+    // that a window brought back meanwhile takes no command (File > Quit) behind the box.
     HWND owner = FMain && IsWindowVisible(FMain) ? FMain : nullptr;
     // A box the system cannot show (out of memory) leaves nothing else to tell the user with.
-    MessageBoxW(owner, Widened(text).c_str(), Widened(FTitle).c_str(), MB_OK | MB_ICONERROR);
+    MessageBoxW(owner, Widened(text).c_str(), Widened(FTitle).c_str(),
+                MB_OK | MB_ICONERROR | (owner ? 0 : MB_TASKMODAL));
 }
 
 // Taken and dispatched as Unicode, so that a character typed into the input line reaches it as

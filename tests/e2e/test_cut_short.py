@@ -193,9 +193,9 @@ class CutShortCases:
         self.assertEqual(file_lines(program.day_file()), [b"before"])
 
     def end_session(self):
-        for part in (self.program, self.server):
-            if part:
-                part.stop()
+        for running in (self.program, self.server):
+            if running:
+                running.stop()
         self.program = self.server = None
 
 

@@ -227,10 +227,9 @@ TEST_F(ServerSessionTest, ADayFileThatCannotTakeALineKeepsItBackButNotTheFarewel
     Host.Calls.clear();
     const std::exception_ptr unlogged = Session.Quit();
     EXPECT_EQ(ErrorMessage([&] { std::rethrow_exception(unlogged); }), "Invalid filename");
-    ASSERT_TRUE(Server.WaitForDisconnect(5s));
-    EXPECT_EQ(Server.Received(), sent + "Quit\r\nquit\r\n");
-    EXPECT_EQ(Host.Calls, std::vector<std::string>{"sleep 1000"}); // the window is the caller's
-    EXPECT_FALSE(Client.Connected());
+    ASSERT_TRUE(Server.WaitFor([&](const std::string& r) { return r == sent + "Quit\r\n"; }, 5s));
+    EXPECT_TRUE(Host.Calls.empty()); // the window and the close's farewell are the caller's
+    EXPECT_TRUE(Client.Connected());
 }
 
 TEST_F(ServerSessionTest, AFullDiskIsReportedOnceAndNothingReceivedIsLost) {

@@ -166,8 +166,6 @@ TEST_F(MainWindowTest, TicksSayServerLinesOnlyAndTheMaskedLineIsAPasswordField) 
     EXPECT_EQ(Said.size(), 2u);
 }
 
-// Up and Down as the keyboard sends them to the input line: the lines sent come back, the
-// password never does, and the caret is at the end of a recalled line.
 // A secret typed for a prompt that ends before Enter goes as the mask does, with nothing for
 // undo to bring back: it is never shown in the clear, sent or kept.
 TEST_F(MainWindowTest, APasswordPromptThatEndsBeforeEnterTakesTheTypedSecretWithIt) {
@@ -186,6 +184,8 @@ TEST_F(MainWindowTest, APasswordPromptThatEndsBeforeEnterTakesTheTypedSecretWith
     ASSERT_TRUE(Server.WaitFor([](const std::string& r) { return r == "look\r\n"; }, 5s));
 }
 
+// Up and Down as the keyboard sends them to the input line: the lines sent come back, the
+// password never does, and the caret is at the end of a recalled line.
 TEST_F(MainWindowTest, UpAndDownRecallTheLinesSentAndNeverThePassword) {
     ShowWindow();
     const auto key = [this](WPARAM code) {
