@@ -12,15 +12,17 @@
 #include "ui_UMain.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QScopeGuard>
 #include <QScreen>
-#include <QShortcut>
+#include <QStyleHints>
 
 #include <chrono>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -90,12 +92,8 @@ TfQuelt::TfQuelt(TApplication& application, ITimeSource& time, std::unique_ptr<T
     resize(frame.size());
     new TFramePlacement(*this, frame); // a child of the window, gone with it
 
-    for (int n = 1; n <= TTickSpeech::RecentKept; ++n) {
-        auto* say = new QShortcut(QKeySequence(Qt::ALT | Qt::Key(Qt::Key_0 + n % 10)), this);
-        connect(say, &QShortcut::activated, this,
-                [this, n] { FApplication.Guard([this, n] { FRules->SayRecentLine(n); }); });
-    }
     EditInput()->installEventFilter(this);
+    MemoOutput()->installEventFilter(this);
     Pnl1()->installEventFilter(this);
     connect(Quit1(), &QAction::triggered, this,
             [this] { FApplication.Guard([this] { Quit1Click(); }); });
@@ -225,6 +223,9 @@ bool TfQuelt::event(QEvent* event) {
 bool TfQuelt::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Pnl1() && event->type() == QEvent::Resize) {
         FApplication.Guard([this] { FormResize(); });
+    } else if ((watched == EditInput() || watched == MemoOutput()) &&
+               event->type() == QEvent::KeyPress && SayKey(*static_cast<QKeyEvent*>(event))) {
+        return true;
     } else if (watched == EditInput() && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         bool copied = false;
@@ -245,6 +246,42 @@ bool TfQuelt::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+// The digits are the digit row's keys by their place, the X keycodes 10 to 19 (as the Windows
+// program takes its virtual keys): on a French or Belgian keyboard that row gives "&", "é" and
+// the like without Shift, which a match by symbol would type into the input line. Where the
+// platform gives no keycode (0), the key's digit is taken. A keypad key is never one of them:
+// Alt and the keypad's digits type a character by its code on Windows, and the keypad is a
+// screen reader's own on the desktop layout.
+bool TfQuelt::SayKey(const QKeyEvent& key) {
+    if (key.modifiers() != Qt::AltModifier)
+        return false;
+    constexpr quint32 DigitRowOne = 10, DigitRowZero = 19;
+    int recent = 0;
+    if (key.nativeScanCode() >= DigitRowOne && key.nativeScanCode() <= DigitRowZero)
+        recent = int(key.nativeScanCode() - DigitRowOne) + 1;
+    else if (key.nativeScanCode() == 0 && key.key() >= Qt::Key_0 && key.key() <= Qt::Key_9)
+        recent = key.key() == Qt::Key_0 ? 10 : key.key() - Qt::Key_0;
+    if (recent > 0) {
+        const auto pressedAt = std::uint32_t(key.timestamp());
+        FApplication.Guard([&] { FRules->SayRecentLine(recent, pressedAt); });
+        return true;
+    }
+    const std::pair<Qt::Key, TReview> moves[] = {{Qt::Key_Up, TReview::Older},
+                                                 {Qt::Key_Down, TReview::Newer},
+                                                 {Qt::Key_Home, TReview::First},
+                                                 {Qt::Key_End, TReview::Last}};
+    for (const auto& [code, move] : moves)
+        if (key.key() == code) {
+            FApplication.Guard([&] { FRules->Review(move); });
+            return true;
+        }
+    if (key.key() == Qt::Key_C) {
+        FApplication.Guard([this] { FRules->CopyReviewLine(); });
+        return true;
+    }
+    return false;
 }
 
 // An open menu keeps the keyboard, and so does the menu bar that a tap of Alt gave it: moving
@@ -274,6 +311,22 @@ bool TfQuelt::PaneHasSelection() {
 
 void TfQuelt::CopyPaneSelection() {
     MemoOutput()->Copy();
+}
+
+std::size_t TfQuelt::PaneLineCount() {
+    return MemoOutput()->Lines().LineCount();
+}
+
+std::string TfQuelt::PaneLine(std::size_t line) {
+    return MemoOutput()->Lines().Line(line);
+}
+
+void TfQuelt::PutOnClipboard(const std::string& text) {
+    QGuiApplication::clipboard()->setText(AnsiText(text));
+}
+
+int TfQuelt::DoubleClickTime() {
+    return QGuiApplication::styleHints()->mouseDoubleClickInterval();
 }
 
 std::string TfQuelt::InputText() {

@@ -21,6 +21,7 @@ class TMemoPane;
 class QLineEdit;
 class TMemo;
 class QFrame;
+class QKeyEvent;
 namespace Ui {
 class TfQuelt;
 }
@@ -91,6 +92,10 @@ private:
     IOutputPane& Pane() override;
     bool PaneHasSelection() override;
     void CopyPaneSelection() override;
+    std::size_t PaneLineCount() override;
+    std::string PaneLine(std::size_t line) override;
+    void PutOnClipboard(const std::string& text) override;
+    int DoubleClickTime() override;
     std::string InputText() override;
     bool InputHasSelection() override;
     void SetInputText(const std::string& text) override;
@@ -118,6 +123,9 @@ private:
     void RestoreWindow(bool taskbarButton) override;
 
     void ApplyDesignFonts();
+    // Alt and a digit of the digit row, a review key or the review's copy key: the rules' call
+    // made. True when the key was one of them.
+    bool SayKey(const QKeyEvent& key);
     void SetUpIcon();
 
     std::unique_ptr<Ui::TfQuelt> FUi;

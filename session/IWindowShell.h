@@ -3,6 +3,7 @@
 #include "UOutputPane.h"
 #include "UTrayRules.h"
 
+#include <cstddef>
 #include <exception>
 #include <string>
 
@@ -21,6 +22,16 @@ public:
     virtual bool PaneHasSelection() = 0;
     // Puts the pane's selection on the clipboard.
     virtual void CopyPaneSelection() = 0;
+    // The lines the pane holds, oldest first, and one of them as it holds it: its stamp and its
+    // text, 8-bit, without the line break (line below PaneLineCount()). Read from the pane's own
+    // store, so that the rules keep no second copy of the session's text.
+    virtual std::size_t PaneLineCount() = 0;
+    virtual std::string PaneLine(std::size_t line) = 0;
+    // Puts text (8-bit, each byte its character by the program's rule) on the clipboard.
+    virtual void PutOnClipboard(const std::string& text) = 0;
+    // The system's double-click time, in milliseconds: a key pressed again within it is pressed
+    // twice.
+    virtual int DoubleClickTime() = 0;
 
     // The input line: its text as typed (8-bit), whether part of it is selected, and a text put
     // in it with the caret at its end, replacing what it held with nothing for undo to bring

@@ -9,7 +9,7 @@ namespace {
 
 constexpr unsigned char IAC = 255, SB = 250, SE = 240, WILL = 251, DONT = 254;
 
-bool SaysNothing(const std::string& text) {
+bool SaysNothing(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\n'; });
 }
 
@@ -18,6 +18,23 @@ bool SaysNothing(const std::string& text) {
 bool Control(unsigned char c) {
     const char16_t character = TAnsiCharset::Character(c);
     return (character < 32 && c != '\n') || (character >= 127 && character < 160);
+}
+
+bool Digits(std::string_view text, std::size_t at) {
+    return at + 1 < text.size() && text[at] >= '0' && text[at] <= '9' && text[at + 1] >= '0' &&
+           text[at + 1] <= '9';
+}
+
+// The stamp ends at the first blank that can end one: "0905 " without a separator, "09:05 "
+// with one, whatever the separator byte is, a digit or a blank included.
+std::string_view Unstamped(std::string_view line) {
+    if (!Digits(line, 0))
+        return line;
+    if (Digits(line, 2) && line.size() > 4 && line[4] == ' ')
+        return line.substr(5);
+    if (Digits(line, 3) && line.size() > 5 && line[5] == ' ')
+        return line.substr(6);
+    return line;
 }
 
 } // namespace
@@ -47,6 +64,11 @@ std::string TTickSpeech::Spoken(std::string_view received) {
         }
     }
     return spoken;
+}
+
+std::string TTickSpeech::Said(std::string_view paneLine) {
+    std::string spoken = Spoken(Unstamped(paneLine));
+    return SaysNothing(spoken) ? std::string() : spoken;
 }
 
 void TTickSpeech::AppendLine(std::string_view stamp, std::string_view text) {

@@ -33,6 +33,10 @@ public:
     // subnegotiation up to IAC SE; IAC IAC is the one byte 255) and without control characters
     // other than the line feed.
     static std::string Spoken(std::string_view received);
+    // What a line the pane holds says: its text as spoken, without the stamp in front (two
+    // digits, one separator byte or none, two digits and a blank, as TLog::Stamp makes it);
+    // empty when it says nothing.
+    static std::string Said(std::string_view paneLine);
 
     static constexpr std::size_t MaxShown = 1024;
     static constexpr int RecentKept = 10;

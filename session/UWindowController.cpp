@@ -43,6 +43,7 @@ bool TWindowController::KeyPress(char key) {
         return false;
     if (!secret)
         FHistory.Add(line);
+    FReviewed.reset();
     FShell.SetInputText({});
     if (sent.Unlogged)
         FShell.ReportError(sent.Unlogged);
@@ -68,11 +69,71 @@ bool TWindowController::CopyKey() {
 }
 
 // A recent line again, without leaving the input line, as screen-reader players know it from
-// other MUD clients.
-void TWindowController::SayRecentLine(int n) {
-    const std::string line = FSpeech.Recent(n);
-    if (!line.empty())
-        FShell.AnnounceRecent(line);
+// other MUD clients; pressed twice, as a double click, it goes to the clipboard. What is copied
+// is the line the first press said, even when a line arrived in between.
+void TWindowController::SayRecentLine(int n, std::uint32_t pressedAt) {
+    if (FLastRecent && FLastRecent->N == n &&
+        pressedAt - FLastRecent->At <= std::uint32_t(FShell.DoubleClickTime())) {
+        FShell.PutOnClipboard(FLastRecent->Said);
+        FShell.AnnounceRecent(Copied);
+        FLastRecent.reset();
+        return;
+    }
+    FLastRecent.reset();
+    std::string line = FSpeech.Recent(n);
+    if (line.empty())
+        return;
+    FShell.AnnounceRecent(line);
+    FLastRecent = TRecentPress{n, pressedAt, std::move(line)};
+}
+
+// The lines are read from the pane as the review walks, a line that says nothing passed over;
+// the pane only grows, so a line once reviewed stays where it was.
+void TWindowController::Review(TReview move) {
+    FLastRecent.reset();
+    const std::size_t count = FShell.PaneLineCount();
+    // The first line that says something from line from on, towards the oldest (older: from
+    // the line before from) or the newest, said and reviewed; false when there is none.
+    const auto sayFirstFrom = [&](std::size_t from, bool older) {
+        while (older ? from > 0 : from < count) {
+            const std::size_t line = older ? --from : from++;
+            std::string said = TTickSpeech::Said(FShell.PaneLine(line));
+            if (!said.empty()) {
+                FReviewed = line;
+                FShell.AnnounceRecent(said);
+                return true;
+            }
+        }
+        return false;
+    };
+    switch (move) {
+    case TReview::Older:
+        if (!sayFirstFrom(FReviewed.value_or(count), true))
+            FShell.AnnounceRecent(Top);
+        break;
+    case TReview::Newer:
+        if (!FReviewed || !sayFirstFrom(*FReviewed + 1, false))
+            FShell.AnnounceRecent(Bottom);
+        break;
+    case TReview::First:
+        if (!sayFirstFrom(0, false))
+            FShell.AnnounceRecent(Top);
+        break;
+    case TReview::Last:
+        if (!sayFirstFrom(count, true))
+            FShell.AnnounceRecent(Bottom);
+        break;
+    }
+}
+
+void TWindowController::CopyReviewLine() {
+    FLastRecent.reset();
+    if (!FReviewed) {
+        FShell.AnnounceRecent(Bottom);
+        return;
+    }
+    FShell.PutOnClipboard(TTickSpeech::Said(FShell.PaneLine(*FReviewed)));
+    FShell.AnnounceRecent(Copied);
 }
 
 // The close's farewell goes out before the box, so that the link's end while the box is open

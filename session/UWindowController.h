@@ -8,8 +8,15 @@
 #include "UTickSpeech.h"
 #include "UTrayRules.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <exception>
+#include <optional>
 #include <string>
+
+// The review line's moves over the session's lines: the line before the one last reviewed
+// (from the newest, the first time), the one after, the session's first, its most recent.
+enum class TReview { Older, Newer, First, Last };
 
 // The main window's rules, the same under both programs' shells: the server session, what a
 // screen reader hears, the notification area's decisions and every handler's rule. A shell
@@ -46,8 +53,21 @@ public:
     // The copy key typed in the input line: copies the pane's selection, unless the input line
     // has a selection of its own or is masked. True when it copied.
     bool CopyKey();
-    // Alt+1 to Alt+9, and Alt+0 for the tenth: the n-th most recent line said again.
-    void SayRecentLine(int n);
+    // Alt+1 to Alt+9, and Alt+0 for the tenth, pressed at pressedAt (milliseconds of the
+    // system's event clock, which may wrap): the n-th most recent line said again; the same key
+    // again within the double-click time copies the line it said, as said, and says "Copied".
+    void SayRecentLine(int n, std::uint32_t pressedAt);
+    // A review key: the line it comes to said, of every line the pane holds, skipping those that
+    // say nothing; at either end "Top" or "Bottom" instead, the review staying where it was.
+    void Review(TReview move);
+    // The review's copy key: the line last reviewed on the clipboard, as said, and "Copied";
+    // "Bottom" while the review is past the newest line (nothing reviewed since a line went out).
+    void CopyReviewLine();
+
+    // The program's own words at the review's ends and after a copy.
+    static constexpr const char* Top = "Top";
+    static constexpr const char* Bottom = "Bottom";
+    static constexpr const char* Copied = "Copied";
     // Quit1Click: File > Quit. A farewell the day file cannot take is still said, the failure
     // shown once, and the window closes.
     void Quit();
@@ -85,4 +105,13 @@ private:
     TTrayRules FTray;
     TLineHistory FHistory;
     bool FMasked = false;
+    // The pane's line the review is on; none: past the newest line.
+    std::optional<std::size_t> FReviewed;
+    // The recent line said last by its key, for a second press.
+    struct TRecentPress {
+        int N = 0;
+        std::uint32_t At = 0;
+        std::string Said;
+    };
+    std::optional<TRecentPress> FLastRecent;
 };

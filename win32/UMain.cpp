@@ -13,7 +13,10 @@
 
 #include <windowsx.h>
 
+#include <cstdint>
+#include <cstring>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -291,16 +294,57 @@ void TfQuelt::Notify(const std::string& text, TAutomation::Kind kind) {
         TWin32Memo::Wide(text).c_str(), recent ? L"Quelt.RecentLine" : L"Quelt.ServerText");
 }
 
-// Alt and a digit, held back from the menu bar, which would only beep at it; Alt+F still opens
-// the File menu.
+// Alt and a digit, a review key or the review's copy key, held back from the menu bar, which
+// would only beep at them; Alt+F still opens the File menu. The review's arrows, Home and End
+// are the keys of their own (extended), not the keypad's, with which Alt types a character by
+// its code. Each press's own time tells a second press from a new one.
 bool TfQuelt::SayKey(const MSG& message) {
     const bool alt = (message.lParam & (LPARAM(1) << 29)) != 0;
-    if (message.message != WM_SYSKEYDOWN || !alt || message.wParam < '0' || message.wParam > '9' ||
-        GetAncestor(message.hwnd, GA_ROOT) != FHandle)
+    const bool extended = (message.lParam & (LPARAM(1) << 24)) != 0;
+    if (message.message != WM_SYSKEYDOWN || !alt || GetKeyState(VK_CONTROL) < 0 ||
+        GetKeyState(VK_SHIFT) < 0 || GetAncestor(message.hwnd, GA_ROOT) != FHandle)
         return false;
-    const int digit = int(message.wParam - '0');
-    FApplication.Guard([&] { FRules->SayRecentLine(digit == 0 ? 10 : digit); });
-    return true;
+    const WPARAM key = message.wParam;
+    if (key >= '0' && key <= '9') {
+        const int digit = int(key - '0');
+        FApplication.Guard(
+            [&] { FRules->SayRecentLine(digit == 0 ? 10 : digit, std::uint32_t(message.time)); });
+        return true;
+    }
+    const std::pair<WPARAM, TReview> moves[] = {{VK_UP, TReview::Older},
+                                                {VK_DOWN, TReview::Newer},
+                                                {VK_HOME, TReview::First},
+                                                {VK_END, TReview::Last}};
+    for (const auto& [code, move] : moves)
+        if (key == code && extended) {
+            FApplication.Guard([&] { FRules->Review(move); });
+            return true;
+        }
+    if (key == 'C') {
+        FApplication.Guard([this] { FRules->CopyReviewLine(); });
+        return true;
+    }
+    return false;
+}
+
+// As the pane's copy: Unicode text only, which the system turns into the ANSI text of its own
+// code page for a program that asks for that; a clipboard another program holds keeps its text.
+void TfQuelt::PutOnClipboard(const std::string& text) {
+    const std::wstring characters = TWin32Memo::Wide(text);
+    if (!OpenClipboard(FHandle))
+        return;
+    EmptyClipboard();
+    const std::size_t size = (characters.size() + 1) * sizeof(wchar_t);
+    if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, size)) {
+        void* to = GlobalLock(memory);
+        if (to) {
+            std::memcpy(to, characters.c_str(), size);
+            GlobalUnlock(memory);
+        }
+        if (!to || !SetClipboardData(CF_UNICODETEXT, memory))
+            GlobalFree(memory);
+    }
+    CloseClipboard();
 }
 
 void TfQuelt::Quit1Click() {

@@ -76,6 +76,10 @@ private:
     IOutputPane& Pane() override { return *FMemoOutput; }
     bool PaneHasSelection() override { return FMemoOutput->HasSelection(); }
     void CopyPaneSelection() override { FMemoOutput->Copy(); }
+    std::size_t PaneLineCount() override { return FMemoOutput->Lines().LineCount(); }
+    std::string PaneLine(std::size_t line) override { return FMemoOutput->Lines().Line(line); }
+    void PutOnClipboard(const std::string& text) override;
+    int DoubleClickTime() override { return int(GetDoubleClickTime()); }
     std::string InputText() override;
     bool InputHasSelection() override;
     void SetInputText(const std::string& text) override;
@@ -129,7 +133,7 @@ private:
     // Sends the window its own size again, so that the controls take their places.
     void LayOut();
     void ResolutionChanged(int dpi, const RECT* suggested);
-    // Alt and a digit: a recent line said again.
+    // Alt and a digit (a recent line said again), a review key or the review's copy key.
     bool SayKey(const MSG& message);
     void Notify(const std::string& text, TAutomation::Kind kind);
     static UINT TaskbarCreated();

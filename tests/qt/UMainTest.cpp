@@ -22,6 +22,8 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QSignalSpy>
+#include <QStyleHints>
 #include <QTest>
 
 namespace {
@@ -546,6 +548,89 @@ TEST_F(MainWindowTest, AltAndADigitSaysARecentLineAndLeavesTheInputAlone) {
     EXPECT_TRUE(Window->EditInput()->hasFocus());
 }
 
+// The review keys walk the session's lines from the input line and Alt+C copies the one
+// reviewed, as said; the input's text and caret stay, its line history is not walked.
+TEST_F(MainWindowTest, TheReviewKeysSayTheSessionsLinesAndLeaveTheInputAlone) {
+    auto* announcer = Window->findChild<TAnnouncer*>();
+    ASSERT_NE(announcer, nullptr);
+    announcer->Listening = [] { return true; };
+    ASSERT_TRUE(Until([&] { return Window->EditInput()->hasFocus(); }));
+    std::string lines;
+    for (int i = 1; i <= 14; ++i)
+        lines += "line " + std::to_string(i) + "\r\n\r\n";
+    Server.Send(lines);
+    ASSERT_TRUE(Until([&] { return Pane().endsWith("line 14\n09:05 \n"); }));
+    ASSERT_TRUE(Pane().startsWith("09:05 line 1\n"));
+    QTest::keyClicks(Window->EditInput(), "look");
+    QTest::keyClick(Window->EditInput(), Qt::Key_Return);
+    ASSERT_TRUE(Server.WaitFor([](const std::string& r) { return r == "look\r\n"; }, 5s));
+    ASSERT_TRUE(Until([&] { return !announcer->isVisible(); }));
+    Timer1(*Window).stop();
+    QTest::keyClicks(Window->EditInput(), "lo");
+    Window->EditInput()->setCursorPosition(1);
+    QGuiApplication::clipboard()->clear();
+    TSaid said(*announcer);
+    const struct {
+        Qt::Key Key;
+        const char* Said;
+    } keys[] = {{Qt::Key_Up, "line 14"},  {Qt::Key_Up, "line 13"},  {Qt::Key_Down, "line 14"},
+                {Qt::Key_Down, "Bottom"}, {Qt::Key_Home, "line 1"}, {Qt::Key_Up, "Top"},
+                {Qt::Key_Down, "line 2"}, {Qt::Key_C, "Copied"},    {Qt::Key_End, "line 14"}};
+    for (const auto& k : keys) {
+        QTest::keyClick(Window->EditInput(), k.Key, Qt::AltModifier);
+        ASSERT_FALSE(said.Sayings().empty()) << k.Said;
+        EXPECT_EQ(said.Sayings().back().Text, k.Said);
+    }
+    EXPECT_EQ(said.Sayings().size(), std::size(keys));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "line 2");
+    EXPECT_EQ(Window->EditInput()->text(), "lo");
+    EXPECT_EQ(Window->EditInput()->cursorPosition(), 1);
+    EXPECT_FALSE(Window->EditInput()->hasSelectedText());
+    EXPECT_TRUE(Window->EditInput()->hasFocus());
+}
+
+// The digit row by its keys' places: on a French keyboard the key of 1 gives "&", and Alt with
+// it says the newest line, types nothing, and pressed again within the double-click time (by
+// the keys' own times) copies the line. A keypad digit is not one of them.
+TEST_F(MainWindowTest, TheDigitRowsKeysSayAndCopyARecentLineWhateverTheyType) {
+    auto* announcer = Window->findChild<TAnnouncer*>();
+    ASSERT_NE(announcer, nullptr);
+    announcer->Listening = [] { return true; };
+    ASSERT_TRUE(Until([&] { return Window->EditInput()->hasFocus(); }));
+    Server.Send("\xff\xfb\x01troll\r\nogre\r\n");
+    ASSERT_TRUE(Until([&] { return Pane().endsWith("ogre\n"); }));
+    ASSERT_TRUE(Until([&] { return !announcer->isVisible(); }));
+    Timer1(*Window).stop();
+    QGuiApplication::clipboard()->clear();
+    TSaid said(*announcer);
+    const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    const auto press = [&](quint32 keycode, int key, const QString& text, ulong at,
+                           Qt::KeyboardModifiers modifiers = Qt::AltModifier) {
+        QKeyEvent down(QEvent::KeyPress, key, modifiers, keycode, 0, 0, text);
+        down.setTimestamp(at);
+        QApplication::sendEvent(Window->EditInput(), &down);
+        QKeyEvent up(QEvent::KeyRelease, key, modifiers, keycode, 0, 0, text);
+        up.setTimestamp(at + 1);
+        QApplication::sendEvent(Window->EditInput(), &up);
+    };
+    press(10, Qt::Key_Ampersand, "&", 100000);
+    ASSERT_EQ(said.Sayings().size(), 1u);
+    EXPECT_EQ(said.Sayings().back().Text, "ogre");
+    press(10, Qt::Key_Ampersand, "&", 100000 + ulong(interval) + 1); // too late: said again
+    EXPECT_EQ(said.Sayings().back().Text, "ogre");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "");
+    press(11, Qt::Key_Eacute, QString::fromUtf8("\u00e9"), 200000);
+    EXPECT_EQ(said.Sayings().back().Text, "troll");
+    press(11, Qt::Key_Eacute, QString::fromUtf8("\u00e9"), 200000 + ulong(interval) / 2);
+    EXPECT_EQ(said.Sayings().back().Text, "Copied");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "troll");
+    EXPECT_EQ(said.Sayings().size(), 4u);
+    press(87, Qt::Key_1, "1", 300000, Qt::AltModifier | Qt::KeypadModifier); // the keypad's 1
+    EXPECT_EQ(said.Sayings().size(), 4u);
+    EXPECT_EQ(Window->EditInput()->text().count(QChar('&')), 0);
+    EXPECT_FALSE(Window->EditInput()->text().contains(QString::fromUtf8("\u00e9")));
+}
+
 // A byte is its character of the ANSI character set (Windows-1252) wherever the player meets it:
 // the pane's text, what a screen reader is told, the clipboard, and what the input line sends
 // for what was typed. The day file keeps the bytes.
@@ -602,7 +687,8 @@ TEST_F(MainWindowTest, ATapOfAltLeavesTheMenuBarTheKeyboardAndTheTypedLineAlone)
     QTest::keyClicks(Window->EditInput(), "look");
     QTest::keyClick(Window->EditInput(), Qt::Key_Alt);
     ASSERT_TRUE(Until([&] { return Window->menuBar()->hasFocus(); }));
-    QTest::qWait(350); // three ticks
+    QSignalSpy ticks(&Timer1(*Window), &QTimer::timeout);
+    ASSERT_TRUE(Until([&] { return ticks.count() >= 3; }));
     EXPECT_TRUE(Window->menuBar()->hasFocus());
     QTest::keyClick(Window->menuBar(), Qt::Key_Escape);
     ASSERT_TRUE(Until([&] { return Window->EditInput()->hasFocus(); }));
@@ -619,8 +705,9 @@ TEST_F(MainWindowTest, ADragWhoseReleaseWentElsewhereGivesTheKeyboardBack) {
     ASSERT_TRUE(Until([&] { return Pane().endsWith("north gate\n"); }));
     TMemo* pane = Window->MemoOutput();
     QTest::mousePress(pane, Qt::LeftButton, {}, pane->CharacterRect(6).center());
-    QTest::qWait(250);
-    ASSERT_TRUE(pane->hasFocus());
+    QSignalSpy ticks(&Timer1(*Window), &QTimer::timeout);
+    ASSERT_TRUE(Until([&] { return ticks.count() >= 2; }));
+    ASSERT_TRUE(pane->hasFocus()); // the drag holds it
     QTest::mouseRelease(Window->Pnl1(), Qt::LeftButton, {}, QPoint(2, 2));
     EXPECT_TRUE(Until([&] { return Window->EditInput()->hasFocus(); }, 500));
 }

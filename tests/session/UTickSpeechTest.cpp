@@ -69,3 +69,25 @@ TEST(TickSpeechTest, KeepsATicksWorthForSpeechNobodyTakesAndTheLastTenLines) {
 }
 
 } // namespace
+
+// The stamp goes by its shape, whatever the locale's separator: a byte, a digit or a blank among
+// them, or none; a line without one keeps its text.
+TEST(TickSpeechTest, APaneLineSaysItsTextWithoutTheStamp) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"09:05 north", "north"},
+        {"0905 north", "north"},
+        {"09.05 north", "north"},
+        {"09505 north", "north"},      // the separator a digit
+        {"09 05 north", "north"},      // the separator a blank
+        {"0905 3 trolls", "3 trolls"}, // no separator, the text a number
+        {"09:05 12:30 the bell", "12:30 the bell"},
+        {"09:05  two blanks", " two blanks"},
+        {"09:05 \xff\xfb\x01", ""},
+        {"09:05 \x07  ", ""},
+        {"09:05 ", ""},
+        {"north", "north"},
+        {"09:5 x", "09:5 x"},
+    };
+    for (const auto& [line, said] : cases)
+        EXPECT_EQ(TTickSpeech::Said(line), said) << line;
+}

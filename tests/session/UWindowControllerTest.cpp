@@ -21,13 +21,17 @@ public:
     bool InputSelected = false, PaneSelected = false, BoxOpen = false, Visible = true;
     bool IconShown = false, ButtonShown = true;
     TKeyboard Keyboard = TKeyboard::Elsewhere;
-    int Copies = 0, Focuses = 0, Closes = 0;
-    std::vector<std::string> Said, SaidAgain, Calls, Reported;
+    int Copies = 0, Focuses = 0, Closes = 0, DoubleClick = 500;
+    std::vector<std::string> Said, SaidAgain, Calls, Reported, Clipboard;
     std::function<void()> OnClose;
 
     IOutputPane& Pane() override { return Shown; }
     bool PaneHasSelection() override { return PaneSelected; }
     void CopyPaneSelection() override { ++Copies; }
+    std::size_t PaneLineCount() override { return Shown.Lines.size(); }
+    std::string PaneLine(std::size_t line) override { return Shown.Lines.at(line); }
+    void PutOnClipboard(const std::string& text) override { Clipboard.push_back(text); }
+    int DoubleClickTime() override { return DoubleClick; }
     std::string InputText() override { return Input; }
     bool InputHasSelection() override { return InputSelected; }
     void SetInputText(const std::string& text) override {
@@ -221,10 +225,145 @@ TEST_F(WindowControllerTest, TheCopyKeyCopiesThePanesSelectionWhenTheInputHasNon
 TEST_F(WindowControllerTest, ARecentLineIsSaidAgainAndOneThatIsNotThereIsNot) {
     Arrive("first\r\nsecond\r\n");
     Rules.Tick();
-    Rules.SayRecentLine(1);
-    Rules.SayRecentLine(2);
-    Rules.SayRecentLine(3);
+    Rules.SayRecentLine(1, 1000);
+    Rules.SayRecentLine(2, 1100);
+    Rules.SayRecentLine(3, 1200);
     EXPECT_EQ(Shell.SaidAgain, (std::vector<std::string>{"second", "first"}));
+    EXPECT_TRUE(Shell.Clipboard.empty());
+}
+
+// The same key again within the double-click time copies the line it said (its own first press
+// is the one that counts: the event clock wraps, a line may arrive in between); another key, a
+// later press or a third press says again.
+TEST_F(WindowControllerTest, ARecentLinesKeyPressedTwiceCopiesTheLineItSaid) {
+    const struct {
+        int FirstKey;
+        std::uint32_t First;
+        int SecondKey;
+        std::uint32_t Second;
+        bool Copied;
+    } cases[] = {
+        {1, 1000, 1, 1000, true},         {1, 1000, 1, 1500, true}, // the double-click time itself
+        {1, 1000, 1, 1501, false},        {1, 1000, 2, 1100, false},
+        {3, 0xFFFFFF00u, 3, 0x50, true}, // 336 ms across the clock's wrap
+        {3, 0x50, 3, 0xFFFFFF00u, false},
+    };
+    Arrive("\xff\xfb\x01troll\r\nogre\r\n\r\ngoblin\r\n");
+    Rules.Tick();
+    for (const auto& c : cases) {
+        Shell.SaidAgain.clear();
+        Shell.Clipboard.clear();
+        Rules.Review(TReview::Last); // no recent line pressed before
+        Rules.SayRecentLine(c.FirstKey, c.First);
+        Rules.SayRecentLine(c.SecondKey, c.Second);
+        const std::vector<std::string> first{"goblin", "goblin", "ogre", "troll"};
+        const std::string said = first[std::size_t(c.FirstKey)];
+        if (c.Copied) {
+            EXPECT_EQ(Shell.Clipboard, (std::vector<std::string>{said})) << c.First << c.Second;
+            EXPECT_EQ(Shell.SaidAgain.back(), TWindowController::Copied);
+        } else {
+            EXPECT_TRUE(Shell.Clipboard.empty()) << c.First << " " << c.Second;
+            EXPECT_EQ(Shell.SaidAgain.back(), first[std::size_t(c.SecondKey)]);
+        }
+    }
+
+    Shell.DoubleClick = 200; // as the system's setting says
+    Shell.Clipboard.clear();
+    Rules.SayRecentLine(2, 5000);
+    Rules.SayRecentLine(2, 5201);
+    EXPECT_TRUE(Shell.Clipboard.empty());
+
+    Rules.SayRecentLine(1, 9000);
+    Arrive("wolf\r\n");
+    Rules.Tick();
+    Rules.SayRecentLine(1, 9100);
+    Rules.SayRecentLine(1, 9150); // a third press is a first one again
+    EXPECT_EQ(Shell.Clipboard, (std::vector<std::string>{"goblin"}));
+    EXPECT_EQ(Shell.SaidAgain.back(), "wolf");
+    Rules.SayRecentLine(5, 9200); // a line that is not there says nothing and copies nothing
+    Rules.SayRecentLine(5, 9210);
+    EXPECT_EQ(Shell.Clipboard.size(), 1u);
+}
+
+// Alt+Up, Alt+Down, Alt+Home and Alt+End over a session longer than the recent lines, with lines
+// that say nothing at the start, between and at the end: each move said as the speech says it,
+// "Top" and "Bottom" at the ends with the review left where it was.
+TEST_F(WindowControllerTest, TheReviewWalksEveryLineThePaneHolds) {
+    std::string lines = "\xff\xfb\x01\r\n";
+    for (int i = 1; i <= 14; ++i)
+        lines += "line " + std::to_string(i) + (i % 4 == 1 ? "\r\n \x07\r\n\r\n" : "\r\n");
+    Arrive(lines + "\xff\xfa\x18\x01\xff\xf0   \r\n");
+    Rules.Tick();
+    ASSERT_GT(Shell.Shown.Lines.size(), std::size_t(TTickSpeech::RecentKept) + 10);
+    const std::size_t shown = Shell.Shown.Lines.size();
+    Shell.Calls.clear();
+    const struct {
+        TReview Move;
+        std::string Said;
+    } steps[] = {
+        {TReview::Newer, "Bottom"}, // nothing reviewed yet: past the newest line
+        {TReview::Older, "line 14"}, {TReview::Older, "line 13"}, {TReview::Newer, "line 14"},
+        {TReview::Newer, "Bottom"},  {TReview::Newer, "Bottom"},  {TReview::Older, "line 13"},
+        {TReview::First, "line 1"},  {TReview::Older, "Top"},     {TReview::Older, "Top"},
+        {TReview::Newer, "line 2"},  {TReview::Newer, "line 3"},  {TReview::Last, "line 14"},
+        {TReview::Older, "line 13"}, {TReview::Older, "line 12"}, {TReview::Older, "line 11"},
+        {TReview::Older, "line 10"}, {TReview::Older, "line 9"},  {TReview::Older, "line 8"},
+        {TReview::Older, "line 7"},  {TReview::Older, "line 6"},  {TReview::Older, "line 5"},
+        {TReview::Older, "line 4"}, // the eleventh back, past the recent lines
+        {TReview::Older, "line 3"},  {TReview::Newer, "line 4"},  {TReview::Newer, "line 5"},
+        {TReview::Newer, "line 6"},
+    };
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        Rules.Review(steps[i].Move);
+        ASSERT_EQ(Shell.SaidAgain.size(), i + 1);
+        EXPECT_EQ(Shell.SaidAgain.back(), steps[i].Said) << "step " << i;
+    }
+    Rules.CopyReviewLine();
+    EXPECT_EQ(Shell.Clipboard, (std::vector<std::string>{"line 6"}));
+    EXPECT_EQ(Shell.SaidAgain.back(), TWindowController::Copied);
+    EXPECT_TRUE(Shell.Calls.empty()); // the input line untouched
+    EXPECT_EQ(Shell.Shown.Lines.size(), shown);
+}
+
+TEST_F(WindowControllerTest, TheReviewOfAnEmptyPaneSaysItsEnds) {
+    const std::pair<TReview, std::string> moves[] = {{TReview::Older, "Top"},
+                                                     {TReview::Newer, "Bottom"},
+                                                     {TReview::First, "Top"},
+                                                     {TReview::Last, "Bottom"}};
+    for (const auto& [move, said] : moves) {
+        Rules.Review(move);
+        EXPECT_EQ(Shell.SaidAgain.back(), said);
+    }
+    Rules.CopyReviewLine();
+    EXPECT_EQ(Shell.SaidAgain.back(), "Bottom");
+    EXPECT_TRUE(Shell.Clipboard.empty());
+}
+
+// A line sent brings the review back past the newest line; lines that arrive while reviewing
+// leave the reviewed line where it was.
+TEST_F(WindowControllerTest, SendingALineBringsTheReviewBackToTheEnd) {
+    Arrive("09:00 old\r\nnorth\r\nsouth\r\n");
+    Rules.Tick();
+    Rules.Review(TReview::Older);
+    Rules.Review(TReview::Older);
+    Arrive("east\r\n");
+    Rules.Tick();
+    Rules.Review(TReview::Older);
+    EXPECT_EQ(Shell.SaidAgain.back(), "09:00 old"); // only the pane's stamp is left out
+    Rules.CopyReviewLine();
+    EXPECT_EQ(Shell.Clipboard.back(), "09:00 old");
+
+    Shell.Input = "look";
+    ASSERT_TRUE(Rules.KeyPress(TWindowController::Enter));
+    Rules.CopyReviewLine();
+    EXPECT_EQ(Shell.SaidAgain.back(), "Bottom");
+    EXPECT_EQ(Shell.Clipboard.size(), 1u);
+    Rules.Review(TReview::Older);
+    EXPECT_EQ(Shell.SaidAgain.back(), "east");
+    Shell.Input = "";
+    EXPECT_FALSE(Rules.KeyPress(TWindowController::Enter)); // nothing went out: it stays
+    Rules.Review(TReview::Older);
+    EXPECT_EQ(Shell.SaidAgain.back(), "south");
 }
 
 TEST_F(WindowControllerTest, QuitSaysBothFarewellsAndPauses) {

@@ -234,6 +234,61 @@ TEST_F(MainWindowTest, AltAndADigitSaysARecentLineAndLeavesTheInputAlone) {
     EXPECT_EQ(GetFocus(), Window->EditInput());
 }
 
+// The review keys from the input line (the arrows, Home and End of their own, not the keypad's),
+// Alt+C and a digit pressed twice copying as said; the input's text and caret stay.
+TEST_F(MainWindowTest, TheReviewKeysAndADoublePressSayAndCopyAndLeaveTheInputAlone) {
+    ShowWindow();
+    std::string lines;
+    for (int i = 1; i <= 12; ++i)
+        lines += "line " + std::to_string(i) + "\r\n\r\n";
+    Server.Send(lines);
+    ASSERT_TRUE(Until([&] { return !Said.empty() && Said.back().Text.ends_with("line 12"); }));
+    Type("lo");
+    SendMessageA(Window->EditInput(), EM_SETSEL, 1, 1);
+    const LPARAM alt = LPARAM(1) << 29, extended = LPARAM(1) << 24;
+    const auto press = [&](WPARAM key, LPARAM flags) {
+        const std::size_t before = Said.size();
+        PostMessageA(Window->EditInput(), WM_SYSKEYDOWN, key, alt | flags | 1);
+        return Until([&] { return Said.size() > before; });
+    };
+    const struct {
+        WPARAM Key;
+        const char* Said;
+    } keys[] = {{VK_UP, "line 12"},  {VK_UP, "line 11"},  {VK_DOWN, "line 12"},
+                {VK_DOWN, "Bottom"}, {VK_HOME, "line 1"}, {VK_UP, "Top"},
+                {VK_DOWN, "line 2"}, {'C', "Copied"},     {VK_END, "line 12"}};
+    for (const auto& k : keys) {
+        ASSERT_TRUE(press(k.Key, k.Key == 'C' ? 0 : extended)) << k.Said;
+        EXPECT_EQ(Said.back(), (TSaid{k.Said, TAutomation::Other}));
+    }
+    const auto clipboard = [&] {
+        std::wstring text;
+        if (!OpenClipboard(Window->Handle()))
+            return text;
+        if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+            text = static_cast<const wchar_t*>(GlobalLock(data));
+            GlobalUnlock(data);
+        }
+        CloseClipboard();
+        return text;
+    };
+    EXPECT_EQ(clipboard(), L"line 2");
+    const std::size_t before = Said.size();
+    PostMessageA(Window->EditInput(), WM_SYSKEYDOWN, VK_UP, alt | 1); // the keypad's Up
+    ASSERT_TRUE(press('2', 0));
+    EXPECT_EQ(Said.size(), before + 1); // the keypad's key said nothing before it
+    EXPECT_EQ(Said.back().Text, "line 11");
+    ASSERT_TRUE(press('2', 0)); // at once: well within the double-click time
+    EXPECT_EQ(Said.back().Text, "Copied");
+    EXPECT_EQ(clipboard(), L"line 11");
+    EXPECT_EQ(Input(), "lo");
+    DWORD start = 0, end = 0;
+    SendMessageA(Window->EditInput(), EM_GETSEL, WPARAM(&start), LPARAM(&end));
+    EXPECT_EQ(start, 1u);
+    EXPECT_EQ(end, 1u);
+    EXPECT_EQ(GetFocus(), Window->EditInput());
+}
+
 // Explorer started anew has lost every icon; its TaskbarCreated message brings Quelt's back.
 TEST_F(MainWindowTest, TheIconComesBackWhenTheTaskbarIsCreatedAnew) {
     NOTIFYICONDATAA icon{};
