@@ -37,7 +37,7 @@ TWin32Memo::TWin32Memo(HWND parent, HINSTANCE instance) {
                                0, 0, 0, 0, parent, nullptr, instance, this);
     });
     if (TAutomation::Get().CanReturnProviders())
-        FAutomation = new TPaneProvider(FHandle, [this] { return Wide(Text(0, Lines().Size())); });
+        FAutomation = new TPaneProvider(*this);
 }
 
 // The rule's characters, as the pane's font (ANSI_CHARSET) draws the bytes on any system, and
@@ -127,6 +127,11 @@ void TWin32Memo::Resized() {
 
 void TWin32Memo::ScrollRows(int rows) {
     FModel.ScrollRows(rows);
+    Changed();
+}
+
+void TWin32Memo::ScrollTo(std::uint64_t position) {
+    FModel.ScrollTo(position);
     Changed();
 }
 

@@ -69,6 +69,12 @@ public:
     static std::wstring Wide(std::string_view text);
     // The memo to UI Automation, where the system has it; else null.
     IRawElementProviderSimple* Automation() const { return FAutomation; }
+    // What UI Automation's ranges read: the view, the rows and the row height in pixels.
+    const TMemoModel& Model() const { return FModel; }
+    const TFixedPitchLayout& Layout() const { return FLayout; }
+    int RowHeight() const { return FRowHeight; }
+    // Scrolls as little as brings position's row into view.
+    void ScrollTo(std::uint64_t position);
 
 private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM w, LPARAM l);
