@@ -20,7 +20,9 @@ int main(int argc, char** argv) {
     client->Port = Design::Port;
     const std::exception_ptr connectFailure = client->TryConnect(TServerSession::ConnectTimeout);
     // Qt offers the program to assistive technology only when a screen reader runs as it
-    // starts; a player may start one later. Set to 0, this variable keeps Qt's own choice.
+    // starts; a player may start one later. The bridge is kept on, and the announcer asks the
+    // session bus itself whether a reader listens (TReaderStatus). Set to 0, this variable keeps
+    // Qt's own choice.
     if (qEnvironmentVariableIsEmpty("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"))
         qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
     PreferX11Platform();

@@ -13,7 +13,8 @@ QAccessibleInterface* AnnouncerFactory(const QString&, QObject* object) {
 
 } // namespace
 
-TAnnouncer::TAnnouncer(QWidget* parent) : QWidget(parent) {
+TAnnouncer::TAnnouncer(QWidget* parent, const QDBusConnection& bus)
+    : QWidget(parent), FReader(new TReaderStatus(bus, this)) {
     static const bool installed = [] {
         QAccessible::installFactory(AnnouncerFactory);
         return true;
