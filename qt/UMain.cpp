@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QScopeGuard>
@@ -78,6 +79,12 @@ TfQuelt::TfQuelt(TApplication& application, ITimeSource& time, std::unique_ptr<T
     setWindowIconText(windowTitle());
     FPane = std::make_unique<TMemoPane>(*FUi->MemoOutput);
     FAnnouncer = new TAnnouncer(this);
+    // A line asked for again has a notification of its own: with Qt 6.4 a notification is said
+    // by its name when it shows, and the next tick's lines, renaming the one notification within
+    // 100 ms, took the line's place before the reader had read it.
+    FRecentAnnouncer = new TAnnouncer(this);
+    FRecentAnnouncer->setObjectName(QStringLiteral("RecentAnnouncer"));
+    FRecentAnnouncer->Listening = [this] { return FAnnouncer->Listening(); };
     FSecret = new TSecretEntry(*EditInput());
     EditInput()->setValidator(new TFirstLine(EditInput()));
     IWindowShell& shell = *this;
@@ -264,7 +271,16 @@ bool TfQuelt::SayKey(const QKeyEvent& key) {
     else if (key.nativeScanCode() == 0 && key.key() >= Qt::Key_0 && key.key() <= Qt::Key_9)
         recent = key.key() == Qt::Key_0 ? 10 : key.key() - Qt::Key_0;
     if (recent > 0) {
-        const auto pressedAt = std::uint32_t(key.timestamp());
+        // A key a screen reader took first and handed on (Orca's keyboard grab) comes with no
+        // time at all; the program's own steady clock measures such presses instead, or every
+        // second press of a digit, however late, would be taken for a double press.
+        static const QElapsedTimer steady = [] {
+            QElapsedTimer started;
+            started.start();
+            return started;
+        }();
+        const auto pressedAt =
+            key.timestamp() ? std::uint32_t(key.timestamp()) : std::uint32_t(steady.elapsed());
         FApplication.Guard([&] { FRules->SayRecentLine(recent, pressedAt); });
         return true;
     }
@@ -360,15 +376,17 @@ void TfQuelt::ReportError(std::exception_ptr error) {
 
 // A notification the screen reader says while the focus stays in the input line; a tick with
 // nothing to say takes back what was shown before.
+// Nobody listening, nothing is made to be said.
 void TfQuelt::Announce(const std::string& lines) {
-    if (lines.empty())
+    if (lines.empty() || !FAnnouncer->Listening())
         FAnnouncer->Withdraw();
     else
         FAnnouncer->Announce(AnsiText(lines), TAnnouncer::TUrgency::Polite);
 }
 
 void TfQuelt::AnnounceRecent(const std::string& line) {
-    FAnnouncer->Announce(AnsiText(line), TAnnouncer::TUrgency::Assertive);
+    if (FAnnouncer->Listening())
+        FRecentAnnouncer->Announce(AnsiText(line), TAnnouncer::TUrgency::Assertive);
 }
 
 void TfQuelt::ProcessPendingEvents() {

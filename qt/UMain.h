@@ -132,9 +132,10 @@ private:
     std::unique_ptr<TMemoPane> FPane;
     TApplication& FApplication;
     std::unique_ptr<TTCPClient> FTCPClient;
-    QTimer* FTimer1 = nullptr;   // children of the window
-    QTimer* FIconGoes = nullptr; // the icon's removal after the click that restored the window
-    TAnnouncer* FAnnouncer = nullptr;
+    QTimer* FTimer1 = nullptr;        // children of the window
+    QTimer* FIconGoes = nullptr;      // the icon's removal after the click that restored the window
+    TAnnouncer* FAnnouncer = nullptr; // each tick's lines
+    TAnnouncer* FRecentAnnouncer = nullptr; // a line asked for again
     TSecretEntry* FSecret = nullptr;
     TNotifyArea FNotifyArea;
     TApplicationWindow FApplicationWindow;

@@ -12,7 +12,7 @@ import unittest
 
 import pyatspi
 
-from atspi import AtSpiTest
+from atspi import AtSpiTest, keep_settings_private
 from desktop import center, icon_window, mapped, move_to, run, wait_for
 
 # Orca writes its log through Python's buffered file; the player's settings can make it
@@ -22,6 +22,10 @@ import orca.debug
 if orca.debug.debugFile:
     orca.debug.debugFile.reconfigure(line_buffering=True)
 """
+
+
+# Qt's double-click time (400 ms) and a little: two presses of one key further apart are two.
+QT_DOUBLE_CLICK_SECONDS = 0.5
 
 
 class OrcaTest(AtSpiTest):
@@ -34,6 +38,8 @@ class OrcaTest(AtSpiTest):
             f.write(CUSTOMIZATIONS)
         self.said_file = os.path.join(self.dir, "orca.log")
         self.orca = None
+        # Orca turns the toolkits' accessibility on as it starts, and the program hears it.
+        keep_settings_private()
         pyatspi.Registry.getDesktop(0)  # the accessibility bus up before the program
 
     def tearDown(self):
@@ -142,6 +148,30 @@ class OrcaTest(AtSpiTest):
         self.assertEqual(command.queryText().getText(0, -1), "lo")
         self.assertTrue(command.getState().contains(pyatspi.STATE_FOCUSED))
         self.assertNotIn(b"Rain falls.\r\n", self.server.received())
+
+    def test_a_line_asked_for_is_said_though_the_next_tick_brings_lines(self):
+        program = self.start()
+        wid = program.main_window()
+        self.start_orca()
+        run("xdotool", "windowactivate", "--sync", str(wid), check=False)
+        app = wait_for(self.application, "the program on the accessibility bus")
+        command = self.control(app, "Command")
+        wait_for(lambda: command.getState().contains(pyatspi.STATE_FOCUSED), "the input's focus")
+        for attempt in range(3):
+            for line in (f"Wind {attempt}.", f"Snow {attempt}."):
+                self.server.command(rf"text {line}\r\n")
+            self.wait_said(f"Snow {attempt}.")
+            before = len(self.said())
+            # Alt+2, and the server's next line at once: its tick comes within the tick's
+            # 100 ms, while the reader is still to read the line asked for.
+            run("xdotool", "keydown", "alt")
+            run("xdotool", "key", "2")
+            self.server.command(rf"text Rain {attempt}.\r\n")
+            run("xdotool", "keyup", "alt")
+            self.wait_said(f"Rain {attempt}.", before)
+            self.wait_said(f"Wind {attempt}.", before)
+            # The next attempt's Alt+2 must not be this one's second press, which copies.
+            time.sleep(QT_DOUBLE_CLICK_SECONDS)
 
     def test_back_from_the_icon_the_input_line_is_said(self):
         program = self.start()

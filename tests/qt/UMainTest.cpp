@@ -451,7 +451,9 @@ public:
     explicit TSaid(TAnnouncer& announcer) {
         Heard().clear();
         QAccessible::installUpdateHandler(&Hear);
-        announcer.installEventFilter(this);
+        // The tick's lines and a line asked for again each have a notification of their own.
+        for (TAnnouncer* each : announcer.parentWidget()->findChildren<TAnnouncer*>())
+            each->installEventFilter(this);
     }
     ~TSaid() override { QAccessible::installUpdateHandler(nullptr); }
     const std::vector<TSaying>& Sayings() const { return Heard(); }
@@ -627,6 +629,16 @@ TEST_F(MainWindowTest, TheDigitRowsKeysSayAndCopyARecentLineWhateverTheyType) {
     EXPECT_EQ(said.Sayings().size(), 4u);
     press(87, Qt::Key_1, "1", 300000, Qt::AltModifier | Qt::KeypadModifier); // the keypad's 1
     EXPECT_EQ(said.Sayings().size(), 4u);
+    // Keys a screen reader handed on carry no time (0): the program's own clock tells a second
+    // press then, and two such presses further apart than the double-click time are two sayings.
+    press(10, Qt::Key_Ampersand, "&", 0);
+    EXPECT_EQ(said.Sayings().back().Text, "ogre");
+    QTest::qWait(interval + 50);
+    press(10, Qt::Key_Ampersand, "&", 0);
+    EXPECT_EQ(said.Sayings().back().Text, "ogre");
+    EXPECT_EQ(said.Sayings().size(), 6u);
+    press(10, Qt::Key_Ampersand, "&", 0); // at once: a double press
+    EXPECT_EQ(said.Sayings().back().Text, "Copied");
     EXPECT_EQ(Window->EditInput()->text().count(QChar('&')), 0);
     EXPECT_FALSE(Window->EditInput()->text().contains(QString::fromUtf8("\u00e9")));
 }
