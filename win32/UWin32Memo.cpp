@@ -225,11 +225,13 @@ void TWin32Memo::Paint(HDC target, const RECT& invalid) {
         const int y = Margin + k * FRowHeight;
         const bool shown = y < invalid.bottom && y + FRowHeight > invalid.top;
         // The row's cells, a tab as the spaces to its stop, where the layout counts them.
-        const std::string cells = shown ? MemoWrap::Cells(std::string_view(line).substr(
-                                              std::size_t(start), std::size_t(end - start)))
-                                        : std::string();
+        // Drawn as the characters by the program's one rule, not through the system's code page:
+        // on a Russian or Japanese Windows the bytes would be other letters, or merge.
+        const std::wstring cells = shown ? Wide(MemoWrap::Cells(std::string_view(line).substr(
+                                               std::size_t(start), std::size_t(end - start))))
+                                         : std::wstring();
         if (shown)
-            TextOutA(dc, Margin, y, cells.data(), int(cells.size()));
+            TextOutW(dc, Margin, y, cells.data(), int(cells.size()));
         if (shown && showSelection) {
             const std::uint64_t base = text.LineStart(std::size_t(r.Line));
             const int a = int(std::clamp<std::uint64_t>(from, base + start, base + end) - base);
@@ -240,7 +242,7 @@ void TWin32Memo::Paint(HDC target, const RECT& invalid) {
                 SetBkMode(dc, OPAQUE);
                 SetBkColor(dc, GetSysColor(COLOR_HIGHLIGHT));
                 SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
-                TextOutA(dc, Margin + first * FLayout.CellWidth(), y, cells.data() + first,
+                TextOutW(dc, Margin + first * FLayout.CellWidth(), y, cells.data() + first,
                          last - first);
                 SetBkMode(dc, TRANSPARENT);
                 SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));

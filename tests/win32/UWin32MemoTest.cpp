@@ -264,6 +264,43 @@ TEST_F(Win32MemoTest, TheKeysSelectAndScrollAndTheWheelScrolls) {
     EXPECT_EQ(Memo.SelectedText(), "line 0\r\nli");
 }
 
+std::vector<COLORREF> Shown(HWND memo);
+
+// The pane draws the bytes as the rule's characters whatever the code page: its row is the
+// picture of those characters drawn in its font, not of the letters the code page has there.
+TEST_F(Win32MemoCharsetTest, ThePaneDrawsTheBytesCharactersWhateverTheCodePage) {
+    Memo.AppendLine(AnsiText);
+    const std::vector<COLORREF> shown = Shown(Memo.Handle());
+    RECT r;
+    GetClientRect(Memo.Handle(), &r);
+    HDC screen = GetDC(Memo.Handle());
+    HDC drawn = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, r.right, r.bottom);
+    HGDIOBJ oldBitmap = SelectObject(drawn, bitmap);
+    FillRect(drawn, &r, GetSysColorBrush(COLOR_WINDOW));
+    HGDIOBJ oldFont =
+        SelectObject(drawn, reinterpret_cast<HFONT>(SendMessageA(Memo.Handle(), WM_GETFONT, 0, 0)));
+    SetBkMode(drawn, TRANSPARENT);
+    SetTextColor(drawn, GetSysColor(COLOR_WINDOWTEXT));
+    TextOutW(drawn, TWin32Memo::Margin, TWin32Memo::Margin, AnsiCharacters.data(),
+             int(AnsiCharacters.size()));
+    int differing = 0, inked = 0;
+    const int right = std::min<int>(r.right, TWin32Memo::Margin + int(AnsiText.size()) * Cell);
+    for (int y = TWin32Memo::Margin; y < TWin32Memo::Margin + Row; ++y)
+        for (int x = TWin32Memo::Margin; x < right; ++x) {
+            const COLORREF expected = GetPixel(drawn, x, y);
+            differing += shown[std::size_t(y * r.right + x)] != expected;
+            inked += expected != GetSysColor(COLOR_WINDOW);
+        }
+    SelectObject(drawn, oldFont);
+    SelectObject(drawn, oldBitmap);
+    DeleteObject(bitmap);
+    DeleteDC(drawn);
+    ReleaseDC(Memo.Handle(), screen);
+    EXPECT_GT(inked, 0);
+    EXPECT_EQ(differing, 0) << "of the row's pixels";
+}
+
 // The memo's client area as the screen holds it, once the messages waiting (the turn's flush
 // and paints) ran; or once the whole memo was painted anew.
 std::vector<COLORREF> Shown(HWND memo) {
