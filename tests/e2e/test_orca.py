@@ -1,6 +1,8 @@
 """The screen reader itself (Orca with speech on, as a player has it, and braille off; its log
 of what it says, which needs no speech server to be written): a server line that arrives while
-the player types is said, and the File menu is announced as the menu. Orca starts after the program, as a player may start it. Run in a PID namespace of its own
+the player types is said, and the File menu is announced as the menu; the keys that say a line
+again, walk the server's lines and copy one are heard through Orca, on a French keyboard too.
+Orca starts after the program, as a player may start it. Run in a PID namespace of its own
 (Orca will not start while another Orca runs) with the system's Python."""
 
 import os
@@ -27,6 +29,27 @@ if orca.debug.debugFile:
 # Qt's double-click time (400 ms) and a little: two presses of one key further apart are two.
 QT_DOUBLE_CLICK_SECONDS = 0.5
 
+# More than the ten lines the digits reach, with two lines that say nothing (an empty line and
+# telnet bytes alone) in the middle.
+TELNET_ONLY = r"\xff\xfc\x01"
+SESSION = ("The gate creaks.", "A bell tolls.", "Rain falls.", "A dog barks.", "Wind howls.",
+           "Snow drifts.", "", TELNET_ONLY, "An owl hoots.", "Thunder rolls.", "A door slams.",
+           "Leaves rustle.", "A cart rattles.", "Dawn breaks.")
+SAYING = [line for line in SESSION if line not in ("", TELNET_ONLY)]
+# The review keys after Alt and what each says: back from the newest to the first and past it,
+# forward to the end and past it, the first and the newest from anywhere, and back to the line
+# Alt+C copies.
+REVIEW_WALK = (
+    [("End", SAYING[-1])] + [("Up", line) for line in reversed(SAYING[:-1])] + [("Up", "Top")] +
+    [("Down", line) for line in SAYING[1:]] + [("Down", "Bottom"), ("Home", SAYING[0]),
+                                               ("Up", "Top"), ("End", SAYING[-1]),
+                                               ("Down", "Bottom"), ("Up", SAYING[-2]),
+                                               ("Up", SAYING[-3]), ("c", "Copied")])
+
+
+def clipboard():
+    return run("xclip", "-o", "-selection", "clipboard", check=False)
+
 
 class OrcaTest(AtSpiTest):
     def setUp(self):
@@ -43,6 +66,7 @@ class OrcaTest(AtSpiTest):
         pyatspi.Registry.getDesktop(0)  # the accessibility bus up before the program
 
     def tearDown(self):
+        run("setxkbmap", "us")
         if self.orca and self.orca.poll() is None:
             self.orca.send_signal(signal.SIGTERM)
             try:
@@ -148,6 +172,86 @@ class OrcaTest(AtSpiTest):
         self.assertEqual(command.queryText().getText(0, -1), "lo")
         self.assertTrue(command.getState().contains(pyatspi.STATE_FOCUSED))
         self.assertNotIn(b"Rain falls.\r\n", self.server.received())
+
+    def said_of(self, since, sayings):
+        """What Orca said from since on that is one of sayings, in order (not its key echo). The
+        program's announcements come as notifications, to which Orca adds a full stop."""
+        bare = {saying.rstrip(".") for saying in sayings}
+        said = [s.strip().removeprefix("notification ").rstrip(".") for s in self.said()[since:]]
+        return [s for s in said if s in bare]
+
+    def alt_says(self, key, says, sayings):
+        before = len(self.said())
+        self.alt(key)
+        try:
+            wait_for(lambda: says.rstrip(".") in self.said_of(before, sayings), f"{says!r} said",
+                     timeout=15)
+        except AssertionError:
+            raise AssertionError(f"Alt+{key}: Orca said {self.said()[before:]}") from None
+
+    def start_session(self, lines):
+        """The program with Orca, "lo" typed in its input line after the server's lines."""
+        program = self.start()
+        wid = program.main_window()
+        self.start_orca()
+        run("xdotool", "windowactivate", "--sync", str(wid), check=False)
+        app = wait_for(self.application, "the program on the accessibility bus")
+        command = self.control(app, "Command")
+        wait_for(lambda: command.getState().contains(pyatspi.STATE_FOCUSED), "the input's focus")
+        self.server.command("text " + "".join(line + r"\r\n" for line in lines))
+        self.wait_said(SAYING[-1])
+        run("xdotool", "type", "--delay", "150", "lo")
+        wait_for(lambda: command.queryText().getText(0, -1) == "lo", "the typed text")
+        return command
+
+    def assert_kept_and_nothing_sent(self, command):
+        self.assertEqual(command.queryText().getText(0, -1), "lo")
+        self.assertTrue(command.getState().contains(pyatspi.STATE_FOCUSED))
+        self.assertEqual(self.server.received(), b"")
+
+    def test_the_review_keys_walk_the_servers_lines_and_copy_the_reviewed_one(self):
+        command = self.start_session(SESSION)
+        sayings = set(SAYING) | {"Top", "Bottom", "Copied"}
+        start = len(self.said())
+        for key, says in REVIEW_WALK:
+            self.alt_says(key, says, sayings)
+        wait_for(lambda: clipboard() == SAYING[-3], "the reviewed line copied")
+        # Each key said its line once and nothing else of the session's.
+        self.assertEqual(self.said_of(start, sayings),
+                         [says.rstrip(".") for _, says in REVIEW_WALK])
+        self.assert_kept_and_nothing_sent(command)
+
+        # A line sent brings the review back to the end: past the newest, and the newest next.
+        run("xdotool", "key", "Return")
+        wait_for(lambda: self.server.received() == b"lo\r\n", "the typed line sent")
+        self.alt_says("Down", "Bottom", sayings)
+        self.alt_says("Up", SAYING[-1], sayings)
+        self.assertEqual(self.server.received(), b"lo\r\n")
+
+    def test_on_a_french_keyboard_alt_and_the_first_digit_row_key_says_and_copies(self):
+        run("setxkbmap", "fr")
+        command = self.start_session(SESSION)
+        newest = SAYING[-1].rstrip(".")
+        sayings = {newest, "Copied"}
+        before = len(self.said())
+        self.alt("ampersand")
+        wait_for(lambda: self.said_of(before, sayings) == [newest], "the newest line said",
+                 timeout=15)
+        self.assertNotEqual(clipboard(), SAYING[-1])  # one press copies nothing
+        time.sleep(QT_DOUBLE_CLICK_SECONDS)  # the next press is a first one
+        before = len(self.said())
+        run("xdotool", "keydown", "alt")
+        run("xdotool", "key", "ampersand", "ampersand")
+        run("xdotool", "keyup", "alt")
+        # The second press's "Copied" can come while Orca is still to read the first press's
+        # line from the announcement, whose name by then is "Copied": Orca says "Copied" twice.
+        try:
+            wait_for(lambda: self.said_of(before, sayings)[-1:] == ["Copied"], "Copied said",
+                     timeout=15)
+        except AssertionError:
+            raise AssertionError(f"Orca said: {self.said()[before:]}") from None
+        wait_for(lambda: clipboard() == SAYING[-1], "the newest line on the clipboard")
+        self.assert_kept_and_nothing_sent(command)
 
     def test_a_line_asked_for_is_said_though_the_next_tick_brings_lines(self):
         program = self.start()
