@@ -15,7 +15,9 @@ TFrameRule::Step TFrameRule::Next(QRect outer, QRect inner, qint64 nowMs) {
         return Step::LetBe;
     if (outer == inner)
         return Step::Wait; // no frame known yet
-    if (!FAnnounced) {
+    // A frame already at its place needs no margins to be judged: it stands there, and a move
+    // after it is the user's, announced or not.
+    if (!FAnnounced && !FSettled && outer != FDesign) {
         // The announcement may still be in the program's queue; a window manager that never
         // announces its extents (twm) leaves the frame Qt found around the window, after a wait.
         if (FUnannouncedSinceMs < 0)

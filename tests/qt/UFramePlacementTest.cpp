@@ -74,6 +74,11 @@ const TCase Cases[] = {
       {Design, Frame, Step::Wait, TFrameRule::AnswerWaitMs - 1, false},
       {Design, Frame, Step::Correct, TFrameRule::AnswerWaitMs, false},
       {Placed, Frame, Step::Settled, TFrameRule::AnswerWaitMs + 1, false}}},
+    // The frame's extents never announced (or announced before the program listened), the frame
+    // standing at its place all the same: a move after it is the user's, and is let be.
+    {"a frame at its place before any announcement is settled, and a move after it kept",
+     {{Placed, Frame, Step::Settled, 0, false},
+      {QRect(305, 274, 860, 611), Frame, Step::LetBe, TFrameRule::AnswerWaitMs + 5, false}}},
     {"a correction answered with the client at the place is corrected again",
      {{Design, Frame, Step::Correct},
       {QRect(Design.topLeft(), Placed.size()), Frame, Step::Correct},
