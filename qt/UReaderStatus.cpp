@@ -29,7 +29,16 @@ TReaderStatus::TReaderStatus(const QDBusConnection& bus, QObject* parent)
     Ask();
 }
 
+bool TReaderStatus::Listening() {
+    if (!FListening || *FListening)
+        return true;
+    if (!FAsked.isValid() || FAsked.elapsed() >= RecheckMs)
+        Ask();
+    return false;
+}
+
 void TReaderStatus::Ask() {
+    FAsked.start();
     QDBusMessage get = QDBusMessage::createMethodCall(
         StatusService, StatusPath, PropertiesInterface, QStringLiteral("GetAll"));
     get << StatusInterface;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QVariantMap>
 
@@ -23,7 +24,11 @@ public:
 
     // Whether a reader listens; while the bus cannot say (no bus, no status service, no answer
     // yet, or one that carries neither property), it is taken that one may.
-    bool Listening() const { return !FListening || *FListening; }
+    // A "no" is asked again when it is asked for and is older than RecheckMs: a change signal
+    // missed (a reader started while the program was busy) costs a moment's lines, not the
+    // session's.
+    bool Listening();
+    static constexpr qint64 RecheckMs = 500;
     // Whether the bus has answered (and the answer holds).
     bool Known() const { return FListening.has_value(); }
 
@@ -47,4 +52,5 @@ private:
     std::optional<bool> FScreenReader;
     std::optional<bool> FEnabled;
     std::optional<bool> FListening;
+    QElapsedTimer FAsked; // since the last question
 };
