@@ -129,6 +129,21 @@ class OrcaTest(AtSpiTest):
         time.sleep(0.3)
         run("xdotool", "keyup", "alt")
 
+    def wait_heard(self, say, text):
+        """Repeats say() until Orca says text: the program learns that a reader listens from the
+        desktop's accessibility status, which a reader just started may set only a moment after
+        it speaks itself, and what the program has to say before then goes unsaid."""
+        deadline = time.monotonic() + 30
+        while True:
+            since = len(self.said())
+            say()
+            try:
+                return wait_for(lambda: [s for s in self.said()[since:] if text in s],
+                                f"{text!r} said", timeout=2)
+            except AssertionError:
+                if time.monotonic() > deadline:
+                    raise AssertionError(f"Orca said: {self.said()}")
+
     def wait_said(self, text, since=0):
         try:
             return wait_for(lambda: [s for s in self.said()[since:] if text in s],
@@ -199,7 +214,8 @@ class OrcaTest(AtSpiTest):
         command = self.control(app, "Command")
         wait_for(lambda: command.getState().contains(pyatspi.STATE_FOCUSED), "the input's focus")
         self.server.command("text " + "".join(line + r"\r\n" for line in lines))
-        self.wait_said(SAYING[-1])
+        # Alt+End says the newest line and leaves the review at the end, where it starts.
+        self.wait_heard(lambda: self.alt("End"), SAYING[-1])
         run("xdotool", "type", "--delay", "150", "lo")
         wait_for(lambda: command.queryText().getText(0, -1) == "lo", "the typed text")
         return command
@@ -261,6 +277,7 @@ class OrcaTest(AtSpiTest):
         app = wait_for(self.application, "the program on the accessibility bus")
         command = self.control(app, "Command")
         wait_for(lambda: command.getState().contains(pyatspi.STATE_FOCUSED), "the input's focus")
+        self.wait_heard(lambda: self.server.command(r"text Calm.\r\n"), "Calm.")
         for attempt in range(3):
             for line in (f"Wind {attempt}.", f"Snow {attempt}."):
                 self.server.command(rf"text {line}\r\n")

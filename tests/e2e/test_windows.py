@@ -267,39 +267,56 @@ class WindowsProgramTest(DesktopTest):
     def test_the_bytes_are_windows_1252_shown_copied_and_typed_on_any_code_page(self):
         """Under the code pages of Western Europe, Russia and Japan: a dragged line copied from
         the pane holds the bytes' characters by the rule, and the characters typed go out as
-        their bytes; each case first checks that a process started so gets its code page."""
+        their bytes; each case first checks that a process started so gets its code page. The
+        letters are typed as a French keyboard types them, with keys of their own ("é" on the
+        digit row, "€" with AltGr and E), which Wine learns from the layout it starts with."""
+        run("setxkbmap", "fr")
+        self.addCleanup(run, "setxkbmap", "us")
         for locale, code_page in (("en_US.UTF-8", 1252), ("ru_RU.UTF-8", 1251),
                                   ("ja_JP.UTF-8", 932)):
             with self.subTest(code_page=code_page):
-                with tempfile.TemporaryFile() as out:
-                    subprocess.run(["wine", os.path.join(WINDOWS_BUILD,
-                                                         "tests/win32/quelt_probe.exe"),
-                                    "code-page"], env=dict(WINE, LC_ALL=locale), stdout=out,
-                                   stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL, timeout=60)
-                    out.seek(0)
-                    self.assertEqual(out.read().split()[-1], str(code_page).encode())
-                program = self.start_wine(locale=locale)
-                program.activate()
-                self.server.command(r"text caf\xe9 na\xefve \x93ok\x94 \x80\r\n")
-                # The probe reads the pane's bytes through the code pages of both programs.
-                wait_for(lambda: "caf" in program.probe("text"), "the line in the pane")
-                left, top = (int(v) for v in program.probe("pane").split())
-                y = top + 4 + 6
-                run("xdotool", "mousemove", "--sync", str(left + 5), str(y), "mousedown", "1")
-                run("xdotool", "mousemove", "--sync", str(left + 400), str(y), "mouseup", "1")
-                wait_for(lambda: program.probe("focus").strip() == "input", "the focus back")
-                program.activate()
-                run("xdotool", "key", "ctrl+c")
-                wait_for(lambda: re.fullmatch(
-                    r"\d\d:\d\d caf\u00e9 na\u00efve \u201cok\u201d \u20ac",
-                    program.probe("unicode-clipboard").encode("latin-1").decode("utf-8")),
-                    "the line's characters copied")
-                self.assert_typing_reaches_the_server("\u00e9\u20ac", b"\xe9\x80")
-                program.activate()
-                run("xdotool", "key", "alt+F4")
-                self.assertEqual(program.wait_exit(), 0)
-                self.server.stop()
-                self.server = self.program = None
+                try:
+                    self.assert_the_bytes_are_windows_1252(locale, code_page)
+                finally:
+                    # Whatever the case came to, the next one starts on its own.
+                    if self.program:
+                        self.program.stop()
+                    if self.server:
+                        self.server.stop()
+                    self.server = self.program = None
+
+    def assert_the_bytes_are_windows_1252(self, locale, code_page):
+        with tempfile.TemporaryFile() as out:
+            subprocess.run(["wine", os.path.join(WINDOWS_BUILD, "tests/win32/quelt_probe.exe"),
+                            "code-page"], env=dict(WINE, LC_ALL=locale), stdout=out,
+                           stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL, timeout=60)
+            out.seek(0)
+            self.assertEqual(out.read().split()[-1], str(code_page).encode())
+        program = self.start_wine(locale=locale)
+        program.activate()
+        self.server.command(r"text caf\xe9 na\xefve \x93ok\x94 \x80\r\n")
+        # The probe reads the pane's bytes through the code pages of both programs.
+        wait_for(lambda: "caf" in program.probe("text"), "the line in the pane")
+        left, top = (int(v) for v in program.probe("pane").split())
+        y = top + 4 + 6
+        run("xdotool", "mousemove", "--sync", str(left + 5), str(y), "mousedown", "1")
+        run("xdotool", "mousemove", "--sync", str(left + 400), str(y), "mouseup", "1")
+        wait_for(lambda: program.probe("focus").strip() == "input", "the focus back")
+        program.activate()
+        run("xdotool", "key", "ctrl+c")
+        wait_for(lambda: re.fullmatch(
+            r"\d\d:\d\d caf\u00e9 na\u00efve \u201cok\u201d \u20ac",
+            program.probe("unicode-clipboard").encode("latin-1").decode("utf-8")),
+            "the line's characters copied")
+        before = self.server.received()
+        wait_for(lambda: program.probe("focus").strip() == "input", "the focus in the input")
+        program.activate()
+        run("xdotool", "key", "--delay", "50", "eacute", "EuroSign", "Return")
+        wait_for(lambda: self.server.received() == before + b"\xe9\x80\r\n",
+                 "the typed line on the wire")
+        program.activate()
+        run("xdotool", "key", "alt+F4")
+        self.assertEqual(program.wait_exit(), 0)
 
     def test_a_box_opened_during_a_drag_leaves_the_keyboard_to_the_input_line_after_it(self):
         """The button held in the pane when an error box opens (here the day file's folder is
