@@ -327,24 +327,9 @@ bool TfQuelt::SayKey(const MSG& message) {
     return false;
 }
 
-// As the pane's copy: Unicode text only, which the system turns into the ANSI text of its own
-// code page for a program that asks for that; a clipboard another program holds keeps its text.
+// As the pane's copy (TWin32Memo::PutOnClipboard).
 void TfQuelt::PutOnClipboard(const std::string& text) {
-    const std::wstring characters = TWin32Memo::Wide(text);
-    if (!OpenClipboard(FHandle))
-        return;
-    EmptyClipboard();
-    const std::size_t size = (characters.size() + 1) * sizeof(wchar_t);
-    if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, size)) {
-        void* to = GlobalLock(memory);
-        if (to) {
-            std::memcpy(to, characters.c_str(), size);
-            GlobalUnlock(memory);
-        }
-        if (!to || !SetClipboardData(CF_UNICODETEXT, memory))
-            GlobalFree(memory);
-    }
-    CloseClipboard();
+    TWin32Memo::PutOnClipboard(FHandle, text);
 }
 
 void TfQuelt::Quit1Click() {

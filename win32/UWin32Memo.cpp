@@ -165,13 +165,13 @@ std::string TWin32Memo::SelectedText() const {
 
 // The characters go as Unicode text only: the system makes the ANSI text from them for a program
 // that asks for that, in its own code page, where the bytes would be other letters.
-void TWin32Memo::Copy() const {
-    const std::wstring text = Wide(SelectedText());
-    // A clipboard another program holds keeps what it has, as after an edit control's copy.
-    if (text.empty() || !OpenClipboard(FHandle))
-        return;
+bool TWin32Memo::PutOnClipboard(HWND owner, std::string_view bytes) {
+    const std::wstring text = Wide(bytes);
+    if (!OpenClipboard(owner))
+        return false;
     EmptyClipboard();
     // Short of memory the clipboard is left empty, as an edit control's copy leaves it.
+    bool taken = false;
     const std::size_t size = (text.size() + 1) * sizeof(wchar_t);
     if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, size)) {
         void* to = GlobalLock(memory);
@@ -180,10 +180,18 @@ void TWin32Memo::Copy() const {
             GlobalUnlock(memory);
         }
         // The clipboard owns the memory only once it took it.
-        if (!to || !SetClipboardData(CF_UNICODETEXT, memory))
+        taken = to && SetClipboardData(CF_UNICODETEXT, memory);
+        if (!taken)
             GlobalFree(memory);
     }
     CloseClipboard();
+    return taken;
+}
+
+void TWin32Memo::Copy() const {
+    const std::string text = SelectedText();
+    if (!text.empty())
+        PutOnClipboard(FHandle, text);
 }
 
 // Only the rows within the invalid rectangle are drawn.

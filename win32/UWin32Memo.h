@@ -67,6 +67,9 @@ public:
     // Text of the memo's (bytes, one a character) as the characters the pane shows: UTF-16 by
     // the character rule (TAnsiCharset), whatever the system's code page.
     static std::wstring Wide(std::string_view text);
+    // Puts the bytes' characters on the clipboard as Unicode text, for owner; true when it took
+    // them. A clipboard another program holds keeps what it has.
+    static bool PutOnClipboard(HWND owner, std::string_view text);
     // The memo to UI Automation, where the system has it; else null.
     IRawElementProviderSimple* Automation() const { return FAutomation; }
     // What UI Automation's ranges read: the view, the rows and the row height in pixels.
