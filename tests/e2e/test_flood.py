@@ -31,7 +31,12 @@ class FloodTest(DesktopTest):
         self.assert_typing_reaches_the_server("say still here")
 
         def drained():
-            return b"".join(file_lines(program.day_file())).replace(b"say still here", b"", 1)
+            # Read while the program writes, the file may end in part of a chunk's write (a
+            # read sees a write that crosses a page a page at a time): that part counts next time.
+            data = program.day_file()
+            end = data.rfind(b"\r\n")
+            whole = data[:end + 2] if end >= 0 else b""
+            return b"".join(file_lines(whole)).replace(b"say still here", b"", 1)
 
         wait_for(lambda: drained() == expected, "all of it in the day file", timeout=120,
                  interval=0.2)
