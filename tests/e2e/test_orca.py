@@ -204,8 +204,8 @@ class OrcaTest(AtSpiTest):
         except AssertionError:
             raise AssertionError(f"Alt+{key}: Orca said {self.said()[before:]}") from None
 
-    def start_session(self, lines):
-        """The program with Orca, "lo" typed in its input line after the server's lines."""
+    def start_with_orca(self):
+        """The program with Orca started after it, the keyboard in its input line ("Command")."""
         program = self.start()
         wid = program.main_window()
         self.start_orca()
@@ -213,6 +213,11 @@ class OrcaTest(AtSpiTest):
         app = wait_for(self.application, "the program on the accessibility bus")
         command = self.control(app, "Command")
         wait_for(lambda: command.getState().contains(pyatspi.STATE_FOCUSED), "the input's focus")
+        return command
+
+    def start_session(self, lines):
+        """The program with Orca, "lo" typed in its input line after the server's lines."""
+        command = self.start_with_orca()
         self.server.command("text " + "".join(line + r"\r\n" for line in lines))
         # Alt+End says the newest line and leaves the review at the end, where it starts.
         self.wait_heard(lambda: self.alt("End"), SAYING[-1])
@@ -270,13 +275,7 @@ class OrcaTest(AtSpiTest):
         self.assert_kept_and_nothing_sent(command)
 
     def test_a_line_asked_for_is_said_though_the_next_tick_brings_lines(self):
-        program = self.start()
-        wid = program.main_window()
-        self.start_orca()
-        run("xdotool", "windowactivate", "--sync", str(wid), check=False)
-        app = wait_for(self.application, "the program on the accessibility bus")
-        command = self.control(app, "Command")
-        wait_for(lambda: command.getState().contains(pyatspi.STATE_FOCUSED), "the input's focus")
+        command = self.start_with_orca()
         self.wait_heard(lambda: self.server.command(r"text Calm.\r\n"), "Calm.")
         for attempt in range(3):
             for line in (f"Wind {attempt}.", f"Snow {attempt}."):
